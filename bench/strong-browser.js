@@ -70,10 +70,11 @@ function Median(values) {
 const TOOLS = {
   ours: {
     field: '#nemora-password:not([disabled])',
-    // Published with the default remembering (7 days, nothing to tick):
-    // every visit that opens stores the key.
-    async Submit(page, password) {
+    // Published with the default remembering (7 days): the key is stored
+    // when the visitor ticks the box.
+    async Submit(page, password, remember) {
       await page.fill('#nemora-password', password);
+      if (remember) await page.check('#nemora-remember');
       await page.click('#nemora-submit');
     },
   },

@@ -63,7 +63,8 @@ bool TakeEncoding(cli::LockOptions& options) {
 
 // The options that the classic form has no use for: refused with --classic
 // rather than silently ignored.
-constexpr const char* kStrongOnly[] = {"--strong", "--kdf-memory", "--kdf-passes", "--public"};
+constexpr const char* kStrongOnly[] = {"--strong", "--kdf-memory", "--kdf-passes",
+                                       "--public", "--title",      "--lock-button"};
 
 // The remember options' names, and the former names (after the classic
 // form's cookie) that stay accepted.
@@ -160,6 +161,13 @@ int main(int argc, char** argv) {
     lockCommand->add_option("--prompt", lock.prompt,
                             "The text above the password field (default: a request for the "
                             "password in the page language)");
+    lockCommand->add_option("--title", lock.publication.title,
+                            "Strong form: the page's title in the browser's tab until it is "
+                            "opened (default: a generic one in the page language; the page's "
+                            "own title would be readable without the password)");
+    lockCommand->add_flag("--lock-button", lock.publication.lockButton,
+                          "Strong form: every opened page shows a small Lock button that makes "
+                          "the browser forget the site's keys and asks for the password again");
     lockCommand
         ->add_option("--page-language", lock.pageLanguage,
                      "The language of what the visitor reads, and of the pages' comments: ja "
@@ -182,11 +190,13 @@ int main(int argc, char** argv) {
             ->add_option("--remember-days", lock.cookieDays,
                          "How long the browser remembers the key: days (0.0001 to 36500), session "
                          "(until the browser closes) or unlimited; in web storage that never goes "
-                         "to the server (strong form) or in a cookie (classic form)")
+                         "to the server, and only when the visitor ticks \"Remember me on this "
+                         "device\" (strong form), or in a cookie (classic form)")
             ->capture_default_str();
     lockCommand->add_flag("--confirm", lock.publication.confirm,
-                          "Ask the visitor before the browser remembers the key (not with "
-                          "--remember-days session)");
+                          "Classic form: ask the visitor before the browser remembers the key "
+                          "(not with --remember-days session). The strong page always asks: "
+                          "the key is kept only when the visitor ticks its box");
     // The former names, kept working for scripts and left out of the help.
     lockCommand->add_option("--cookie-key", lock.publication.cookieKey)->group("");
     lockCommand->add_flag("--no-cookie", lock.noCookie)->group("");

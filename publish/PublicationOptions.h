@@ -33,6 +33,13 @@ struct PublicationOptions {
     // is taken as UTF-8, whatever code page 932 holds.
     bool strong = false;
     engine::strong::KdfParameters kdf;
+    // The strong page's title until it opens (empty: a generic one), so a
+    // visitor can tell the tabs apart; the page's own title is never shown
+    // before the password.
+    std::string title;
+    // The opened strong page offers a "Lock" button that makes the browser
+    // forget the site's keys.
+    bool lockButton = false;
 
     // The prompt the visitor reads above the password field.
     std::string Prompt() const { return prompt ? *prompt : DefaultPrompt(pageLanguage); }

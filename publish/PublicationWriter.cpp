@@ -83,9 +83,11 @@ PublicationOutcome PublicationWriter::WriteStrongPage(
     const std::unique_ptr<engine::OutputFile> file = files_.CreateReplacing(path);
     if (!file) return {Result::CannotCreate};
     CountingFile counted(*file);
-    if (StrongPage::Write(templ, options.Prompt(), options.pageLanguage,
-                          RememberOf(options, siteTop), container, counted, site) &&
-        counted.Commit()) {
+    const std::string prompt = options.Prompt();
+    const StrongPage::Fill fill{
+        prompt, options.title,     options.pageLanguage, RememberOf(options, siteTop),
+        site,   options.lockButton};
+    if (StrongPage::Write(templ, fill, container, counted) && counted.Commit()) {
         PublicationOutcome outcome{Result::Ok};
         outcome.written.push_back({path, counted.Count()});
         return outcome;

@@ -14,6 +14,7 @@
 namespace nemora::publish {
 namespace {
 
+constexpr std::string_view kTitleMarker = "@NEMORA_TITLE@";
 constexpr std::string_view kPromptMarker = "@NEMORA_PROMPT@";
 constexpr std::string_view kOptionsMarker = "@NEMORA_OPTIONS@";
 constexpr std::string_view kDataMarker = "@NEMORA_DATA@";
@@ -207,7 +208,7 @@ std::optional<std::vector<std::uint8_t>> StrongPage::ReadContainer(
 }
 
 std::string StrongPage::OptionsJson(const std::optional<Remember>& remember,
-                                    const std::optional<SitePlace>& site) {
+                                    const std::optional<SitePlace>& site, bool lockButton) {
     std::string json = R"({"remember":)";
     if (remember) {
         const double days = remember->days < 0 ? -1 : remember->days;
@@ -221,30 +222,32 @@ std::string StrongPage::OptionsJson(const std::optional<Remember>& remember,
         json += R"(,"site":{"top":)" + JsonString(site->top) + R"(,"path":)" +
                 JsonString(site->path) + "}";
     }
+    if (lockButton) json += R"(,"lockButton":true)";
     return json + "}";
 }
 
-bool StrongPage::Write(std::span<const std::uint8_t> templ, std::string_view prompt,
-                       res::Language language, const std::optional<Remember>& remember,
-                       std::span<const std::uint8_t> container, engine::OutputFile& out,
-                       const std::optional<SitePlace>& site) {
+bool StrongPage::Write(std::span<const std::uint8_t> templ, const Fill& fill,
+                       std::span<const std::uint8_t> container, engine::OutputFile& out) {
     const std::string_view text(reinterpret_cast<const char*>(templ.data()), templ.size());
-    const std::size_t promptAt = text.find(kPromptMarker);
-    const std::size_t optionsAt = text.find(kOptionsMarker);
-    const std::size_t dataAt = text.find(kDataMarker);
-    if (promptAt == std::string_view::npos || optionsAt == std::string_view::npos ||
-        dataAt == std::string_view::npos || !(promptAt < optionsAt && optionsAt < dataAt)) {
-        return false;
+    // The markers in the order they stand, each once.
+    const std::string_view markers[] = {kTitleMarker, kPromptMarker, kOptionsMarker, kDataMarker};
+    std::size_t at[std::size(markers)];
+    for (std::size_t i = 0; i < std::size(markers); ++i) {
+        at[i] = text.find(markers[i], i == 0 ? 0 : at[i - 1] + markers[i - 1].size());
+        if (at[i] == std::string_view::npos) return false;
     }
-    const std::string shownPrompt =
-        HtmlEscape(prompt, res::StringTable::Get(engine::TextId::FallbackPrompt, language));
-    const std::size_t afterPrompt = promptAt + kPromptMarker.size();
-    const std::size_t afterOptions = optionsAt + kOptionsMarker.size();
-    return WriteText(out, text.substr(0, promptAt)) && WriteText(out, shownPrompt) &&
-           WriteText(out, text.substr(afterPrompt, optionsAt - afterPrompt)) &&
-           WriteText(out, OptionsJson(remember, site)) &&
-           WriteText(out, text.substr(afterOptions, dataAt - afterOptions)) &&
-           WriteBase64(out, container) && WriteText(out, text.substr(dataAt + kDataMarker.size()));
+    const std::string title = HtmlEscape(
+        fill.title, res::StringTable::Get(engine::TextId::StrongPageTitle, fill.language));
+    const std::string prompt = HtmlEscape(
+        fill.prompt, res::StringTable::Get(engine::TextId::FallbackPrompt, fill.language));
+    const auto between = [&](std::size_t i) {
+        const std::size_t from = at[i] + markers[i].size();
+        return text.substr(from, (i + 1 < std::size(markers) ? at[i + 1] : text.size()) - from);
+    };
+    return WriteText(out, text.substr(0, at[0])) && WriteText(out, title) &&
+           WriteText(out, between(0)) && WriteText(out, prompt) && WriteText(out, between(1)) &&
+           WriteText(out, OptionsJson(fill.remember, fill.site, fill.lockButton)) &&
+           WriteText(out, between(2)) && WriteBase64(out, container) && WriteText(out, between(3));
 }
 
 }  // namespace nemora::publish

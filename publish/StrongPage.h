@@ -13,10 +13,11 @@
 namespace nemora::publish {
 
 // The page a strong lock publishes under the page's own name: the page
-// template (UTF-8) with its three markers replaced. "@NEMORA_PROMPT@" takes
-// the prompt as markup, "@NEMORA_OPTIONS@" the remember options as JSON, and
-// "@NEMORA_DATA@" the container in base64, written in pieces so that a large
-// page is never held twice in memory.
+// template (UTF-8) with its four markers replaced. "@NEMORA_TITLE@" takes
+// the tab's title and "@NEMORA_PROMPT@" the prompt, as markup;
+// "@NEMORA_OPTIONS@" the script's options as JSON, and "@NEMORA_DATA@" the
+// container in base64, written in pieces so that a large page is never held
+// twice in memory.
 class StrongPage {
 public:
     // What the visitor's browser may remember, and for how long.
@@ -37,13 +38,22 @@ public:
         std::string path;
     };
 
+    // What fills the page besides its container.
+    struct Fill {
+        std::string_view prompt;  // empty: the fallback prompt in `language`
+        // The tab's title until the page opens; empty: a generic one in
+        // `language` (the page's own title would be text in clear).
+        std::string_view title;
+        res::Language language = res::Language::Japanese;  // the page's
+        std::optional<Remember> remember;  // nothing: the browser never keeps the key
+        std::optional<SitePlace> site;     // set for a page of a sealed site
+        bool lockButton = false;           // the opened page offers a "Lock" button
+    };
+
     // False when a write fails, or when the template lacks a marker (the
-    // page would not open). An empty prompt gives the default one in
-    // `language`, the page's. `site`: the page belongs to a sealed site.
-    static bool Write(std::span<const std::uint8_t> templ, std::string_view prompt,
-                      res::Language language, const std::optional<Remember>& remember,
-                      std::span<const std::uint8_t> container, engine::OutputFile& out,
-                      const std::optional<SitePlace>& site = std::nullopt);
+    // page would not open).
+    static bool Write(std::span<const std::uint8_t> templ, const Fill& fill,
+                      std::span<const std::uint8_t> container, engine::OutputFile& out);
 
     // The container a published page carries, decoded from its data
     // element; nothing when the bytes are no such page.
@@ -52,9 +62,10 @@ public:
 
     // The options element's JSON: every "<", ">" and "&" escaped, so no text
     // can end the element early. A page of a sealed site gains a "site"
-    // member; a page locked alone has none.
+    // member, a page with the lock button "lockButton"; others have neither.
     static std::string OptionsJson(const std::optional<Remember>& remember,
-                                   const std::optional<SitePlace>& site = std::nullopt);
+                                   const std::optional<SitePlace>& site = std::nullopt,
+                                   bool lockButton = false);
 };
 
 }  // namespace nemora::publish

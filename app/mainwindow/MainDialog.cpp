@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -405,6 +406,16 @@ std::optional<std::string> MainDialog::RunDetails(std::uint32_t pageSize, std::u
     details.SetForm(form);
     if (details.exec() != QDialog::Accepted) return std::nullopt;
     return details.EncodeType().toStdString();
+}
+
+std::optional<std::string> MainDialog::AskStrongTitle(const std::string& current) {
+    QInputDialog ask(this);
+    ask.setWindowTitle(ResourceText(kStrongTitleCaption));
+    ask.setLabelText(ResourceText(kStrongTitleLabel));
+    ask.setTextValue(FromUtf8(current));
+    ask.setInputMode(QInputDialog::TextInput);
+    if (ask.exec() != QDialog::Accepted) return std::nullopt;
+    return ask.textValue().trimmed().toStdString();
 }
 
 void MainDialog::RunAbout() {

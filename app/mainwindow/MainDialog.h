@@ -98,6 +98,7 @@ private:
     void CloseProgress() override;
     std::optional<std::string> RunDetails(std::uint32_t pageSize, std::uint32_t dataSize,
                                           const std::string& encodeType, PageForm form) override;
+    std::optional<std::string> AskStrongTitle(const std::string& current) override;
     void RunAbout() override;
     void ShowHelpContents() override;
     void CloseHelp() override;

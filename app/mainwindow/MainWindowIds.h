@@ -34,6 +34,8 @@ constexpr int kAboutCommand = 32774;
 constexpr int kDetailsCommand = 32776;
 // Ours: publish the visitor's side in English rather than Japanese.
 constexpr int kEnglishPagesCommand = 32777;
+// Ours: the strong page's title until it is opened.
+constexpr int kStrongTitleCommand = 32778;
 // Ours: the page saved last, in the browser, as a visitor meets it.
 constexpr int kOpenInBrowserCommand = 32790;
 constexpr int kHelpContentsCommand = 57670;
@@ -56,6 +58,9 @@ constexpr std::uint32_t kLoadCaption = engine::StringId(engine::TextId::LoadCapt
 constexpr std::uint32_t kSaveCaption = engine::StringId(engine::TextId::SaveCaption);
 // The strong box's tooltip: its label is cut short to fit beside the comment box.
 constexpr std::uint32_t kStrongBoxTip = engine::StringId(engine::TextId::StrongBoxTip);
+// The strong page title's dialog.
+constexpr std::uint32_t kStrongTitleCaption = engine::StringId(engine::TextId::StrongTitleCaption);
+constexpr std::uint32_t kStrongTitleLabel = engine::StringId(engine::TextId::StrongTitleLabel);
 // What a drop on the window does besides loading one page.
 constexpr std::uint32_t kDropFolderText = engine::StringId(engine::TextId::DropFolder);
 constexpr std::uint32_t kDropSeveralText = engine::StringId(engine::TextId::DropSeveral);

@@ -173,6 +173,11 @@ bool MainWindowLogic::OnCommand(int id) {
         case kEnglishPagesCommand:
             TogglePageLanguage();
             return true;
+        case kStrongTitleCommand:
+            if (const auto title = window_.AskStrongTitle(state_.StrongTitle)) {
+                state_.StrongTitle = *title;
+            }
+            return true;
         case kOpenInBrowserCommand:
             OpenInBrowser();
             return true;
@@ -299,6 +304,7 @@ publish::PublicationOptions MainWindowLogic::Options() const {
     options.confirm = state_.Confirm;
     options.comment = state_.Comment;
     options.strong = state_.Strong;
+    options.title = state_.StrongTitle;
     options.pageLanguage = state_.PageLanguage;
     return options;
 }
@@ -431,6 +437,7 @@ void MainWindowLogic::ReadSettings() {
         state_.EncodeType = store.ReadString("EncodeType");
         // Missing in the settings of earlier versions: the default form.
         ReadFlag(store, "StrongLock", state_.Strong);
+        state_.StrongTitle = store.ReadString("StrongTitle");
         // Stored by its short name. A first start (or a value that does not
         // read) publishes in the window's language: an author who reads the
         // window in English writes for English visitors.
@@ -453,6 +460,7 @@ void MainWindowLogic::WriteSettings() {
         // The author's setting, not the encoding of the page last loaded.
         store.WriteString("EncodeType", encodeTypeSetting_.value_or(state_.EncodeType));
         WriteFlag(store, "StrongLock", state_.Strong);
+        store.WriteString("StrongTitle", state_.StrongTitle);
         store.WriteString("PageLanguage", res::LanguageChoice::Name(state_.PageLanguage));
     });
 }

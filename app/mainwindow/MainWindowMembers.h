@@ -27,6 +27,8 @@ struct MainWindowMembers {
     std::string EncodeType = publish::kDefaultEncodeType;
     // Save in the strong form instead of the default set of files.
     bool Strong = false;
+    // The strong page's title until it opens; empty: the generic one.
+    std::string StrongTitle;
     // The language of the published pages, whatever the window speaks; on a
     // first start the window's own.
     res::Language PageLanguage = res::Language::Japanese;

@@ -72,6 +72,9 @@ public:
     // chosen encoding name after OK.
     virtual std::optional<std::string> RunDetails(std::uint32_t pageSize, std::uint32_t dataSize,
                                                   const std::string& encodeType, PageForm form) = 0;
+    // Asks for the strong page's title, showing `current`; nothing when the
+    // author cancels.
+    virtual std::optional<std::string> AskStrongTitle(const std::string& current) = 0;
     virtual void RunAbout() = 0;
     virtual void ShowHelpContents() = 0;
     virtual void CloseHelp() = 0;

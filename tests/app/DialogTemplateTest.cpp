@@ -240,6 +240,7 @@ void DialogTemplateTest::mainMenuCarriesCommandIds_data() {
                                              "32790 ブラウザで開く(&B) grayed",
                                              "32776 詳細(&D)... grayed",
                                              "32777 英語のページを作成(&E) on checkable",
+                                             "32778 強力な保護のページの題名(&T)... on",
                                              "32773 終了(&X)\tAlt+F4 on",
                                              "57670 目次(&H) on",
                                              "32774 Vostel Nemoraについて(&A)... on"};
@@ -249,6 +250,7 @@ void DialogTemplateTest::mainMenuCarriesCommandIds_data() {
                                             "32790 Open in &Browser grayed",
                                             "32776 &Details... grayed",
                                             "32777 Publish Pages in &English on checkable",
+                                            "32778 Strong Page &Title... on",
                                             "32773 E&xit\tAlt+F4 on",
                                             "57670 &Contents on",
                                             "32774 &About Vostel Nemora... on"};

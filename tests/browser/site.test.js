@@ -112,16 +112,19 @@ describe('whole sites in Chromium', () => {
     await first.goto(server.Url('/strong/guide/index.html'));
     await first.waitForSelector('#nemora-password:not([disabled])');
     await first.fill('#nemora-password', PASSWORD);
+    await first.check('#nemora-remember');
     await first.click('#nemora-submit');
     await first.waitForSelector('#title');
     await ImageLoaded(first);
 
-    // Another folder of the same run: no password asked.
+    // Another folder of the same run, in another tab: no password asked.
     const second = await visitor.context.newPage();
     await second.goto(server.Url('/strong/news/today.html'));
     await second.waitForSelector('#title');
     assert.equal(await second.textContent('#title'), 'News');
-    assert.deepEqual(await second.evaluate(() => Object.keys(localStorage)), ['nemora-strong:site:/strong/']);
+    const kept = await second.evaluate(() => Object.keys(localStorage));
+    assert.equal(kept.length, 1);
+    assert.match(kept[0], /^nemora-strong:site:\/strong\/:[A-Za-z0-9+/]{22}==$/);
     visitor.AssertNoScriptErrors();
     await visitor.context.close();
   });

@@ -2,8 +2,8 @@
 // The strong lock in Chromium: a page published by nemora-cli --strong opens
 // with its password over plain http from a host that is not a secure context
 // and from file://, tells a wrong password (with a retry) from a damaged page,
-// remembers the key in web storage only, and forgets it when the folder is
-// published again with another password.
+// and remembers the key in web storage only, never in a cookie or a request
+// (what it keeps and how it forgets: remember.test.js).
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -198,10 +198,13 @@ describe('the strong lock in Chromium', () => {
     const first = await visitor.context.newPage();
     await first.goto(Url('/remember/a.html'));
     await first.waitForSelector('#nemora-password:not([disabled])');
-    await Unlock(first, PASSWORD);
+    await first.fill('#nemora-password', PASSWORD);
+    await first.check('#nemora-remember');
+    await first.click('#nemora-submit');
     await first.waitForSelector('#title');
 
-    const entry = await first.evaluate(() => localStorage.getItem('nemora-strong:members:/remember/'));
+    const entry = await first.evaluate(() => localStorage.getItem(Object.keys(localStorage)
+      .find((name) => name.startsWith('nemora-strong:members:/remember/:'))));
     const stored = JSON.parse(entry);
     assert.equal(typeof stored.key, 'string');
     assert.ok(!entry.includes(PASSWORD), 'the password itself is never stored');
@@ -222,48 +225,14 @@ describe('the strong lock in Chromium', () => {
     }
 
     // The author publishes the folder again with another password: the
-    // remembered key is dropped and the prompt shown.
+    // prompt is shown.
     LockStrong(folder, 'a.html', Page('一枚目'), 'another long password', ['--cookie-key', 'members']);
     const third = await visitor.context.newPage();
     await third.goto(Url('/remember/a.html'));
     await third.waitForSelector('#nemora-password:not([disabled])');
-    assert.equal(await third.evaluate(() => localStorage.getItem('nemora-strong:members:/remember/')), null);
     await Unlock(third, 'another long password');
     await third.waitForSelector('#title');
     visitor.AssertNoScriptErrors();
-    await visitor.context.close();
-  });
-
-  it('asks before remembering when the author wants it, and keeps a session key per tab', async () => {
-    const folder = path.join(root, 'ask');
-    LockStrong(folder, 'index.html', Page('確認'), PASSWORD, ['--confirm']);
-    const visitor = await NewVisitor();
-    const page = await visitor.context.newPage();
-    await page.goto(Url('/ask/index.html'));
-    await page.waitForSelector('#nemora-password:not([disabled])');
-    assert.equal(await page.isVisible('#nemora-remember'), true);
-    await Unlock(page, PASSWORD);
-    await page.waitForSelector('#title');
-    assert.equal(await page.evaluate(() => localStorage.length), 0, 'not ticked: nothing kept');
-    const again = await visitor.context.newPage();
-    await again.goto(Url('/ask/index.html'));
-    await again.waitForSelector('#nemora-password:not([disabled])');
-    await again.check('#nemora-remember');
-    await Unlock(again, PASSWORD);
-    await again.waitForSelector('#title');
-    assert.equal(await again.evaluate(() => localStorage.length), 1, 'ticked: the key is kept');
-
-    LockStrong(path.join(root, 'session'), 'index.html', Page('セッション'), PASSWORD, ['--cookie-days', 'session']);
-    const tab = await visitor.context.newPage();
-    await tab.goto(Url('/session/index.html'));
-    await tab.waitForSelector('#nemora-password:not([disabled])');
-    assert.equal(await tab.isVisible('#nemora-remember'), false);
-    await Unlock(tab, PASSWORD);
-    await tab.waitForSelector('#title');
-    assert.equal(await tab.evaluate(() => localStorage.getItem('nemora-strong:Key:/session/')), null);
-    assert.notEqual(await tab.evaluate(() => sessionStorage.getItem('nemora-strong:Key:/session/')), null);
-    await tab.goto(Url('/session/index.html'));
-    await tab.waitForSelector('#title');
     await visitor.context.close();
   });
 });

@@ -900,7 +900,8 @@ TEST_F(CliTest, ClassicSetIsTheSavesByteForByte) {
 }
 
 // The strong page remembers the key as the remember options say, under
-// their names and their former ones alike.
+// their names and their former ones alike, and offers the lock button when
+// asked; --title names its tab.
 TEST_F(CliTest, StrongPageRemembersAsTheOptionsSay) {
     using Remember = publish::StrongPage::Remember;
     const Remember members{"Members", -1, true};
@@ -908,6 +909,8 @@ TEST_F(CliTest, StrongPageRemembersAsTheOptionsSay) {
         const char* name;
         std::vector<std::string> args;
         std::optional<Remember> remember;
+        bool lockButton = false;
+        std::string title = "パスワードで保護されたページ";
     };
     const Case cases[] = {
         {"the defaults", {}, Remember{"Key", 7, false}},
@@ -919,6 +922,12 @@ TEST_F(CliTest, StrongPageRemembersAsTheOptionsSay) {
          members},
         {"no-remember", {"--no-remember"}, std::nullopt},
         {"no-cookie", {"--no-cookie"}, std::nullopt},
+        {"lock button", {"--lock-button", "--no-remember"}, std::nullopt, true},
+        {"title",
+         {"--title", "会員 <2026>"},
+         Remember{"Key", 7, false},
+         false,
+         "会員 &#60;2026&#62;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -929,8 +938,12 @@ TEST_F(CliTest, StrongPageRemembersAsTheOptionsSay) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const ProcessResult result = Run(args, {.input = "secret\n"});
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(OptionsElement(ReadAll(out + "/page.html")),
-                  publish::StrongPage::OptionsJson(c.remember));
+        const std::vector<std::uint8_t> written = ReadAll(out + "/page.html");
+        EXPECT_EQ(OptionsElement(written),
+                  publish::StrongPage::OptionsJson(c.remember, std::nullopt, c.lockButton));
+        EXPECT_NE(
+            std::string(written.begin(), written.end()).find("<title>" + c.title + "</title>"),
+            std::string::npos);
     }
 }
 
@@ -966,6 +979,16 @@ TEST_F(CliTest, RefusesChoicesThatCannotGoTogether) {
          "secret\n",
          2,
          JapaneseText(42201, "--strong")},
+        {"--title with --classic",
+         {"lock", pagePath, "--classic", "--title", "Members"},
+         "secret\n",
+         2,
+         JapaneseText(42201, "--title")},
+        {"--lock-button with --classic",
+         {"lock", "-r", site, "--lock-button", "--classic"},
+         "secret\n",
+         2,
+         JapaneseText(42201, "--lock-button")},
         {"a name and its former name",
          {"lock", pagePath, "--remember-days", "2", "--cookie-days", "3"},
          "secret\n",

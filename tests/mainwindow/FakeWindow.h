@@ -121,6 +121,10 @@ public:
         detailsCalls.push_back({pageSize, dataSize, encodeType, form});
         return Next(detailsAnswers);
     }
+    std::optional<std::string> AskStrongTitle(const std::string& current) override {
+        titleAsked.push_back(current);
+        return Next(titleAnswers);
+    }
     void RunAbout() override { ++aboutBoxes; }
     void ShowHelpContents() override { ++helpContents; }
     void CloseHelp() override { ++helpClosed; }
@@ -171,6 +175,8 @@ public:
     int progressClosed = 0;
     std::vector<DetailsCall> detailsCalls;
     std::deque<std::optional<std::string>> detailsAnswers;
+    std::vector<std::string> titleAsked;
+    std::deque<std::optional<std::string>> titleAnswers;
     int aboutBoxes = 0;
     int helpContents = 0;
     int helpClosed = 0;

@@ -397,6 +397,7 @@ TEST_F(MainWindowLogicTest, DestroyWritesTheWholeSectionAndClosesHelp) {
                   "\"Confirm\"=hex:00\n"
                   "\"EncodeType\"=\"shift_jis\"\n"
                   "\"StrongLock\"=hex:00\n"
+                  "\"StrongTitle\"=\"\"\n"
                   "\"PageLanguage\"=\"ja\"\n\n");
 }
 
@@ -806,6 +807,28 @@ TEST_F(MainWindowLogicTest, EnglishPagesOptionIsCheckedAndRemembered) {
     logic_->OnCommand(kEnglishPagesCommand);
     logic_->OnCommand(kEnglishPagesCommand);
     EXPECT_EQ(logic_->State().PageLanguage, res::Language::Japanese);
+}
+
+// The strong page's title: asked with the one in force, kept when the author
+// cancels, published with the page and remembered for the next start.
+TEST_F(MainWindowLogicTest, StrongTitleIsAskedPublishedAndRemembered) {
+    Start();
+    window_.titleAnswers = {"会員の資料", std::nullopt};
+    EXPECT_TRUE(logic_->OnCommand(kStrongTitleCommand));
+    EXPECT_TRUE(logic_->OnCommand(kStrongTitleCommand));
+    EXPECT_EQ(window_.titleAsked, (std::vector<std::string>{"", "会員の資料"}));
+    EXPECT_EQ(logic_->State().StrongTitle, "会員の資料");
+    Restart();
+    EXPECT_EQ(logic_->State().StrongTitle, "会員の資料");
+
+    LoadedPage();
+    Type(kPasswordField, "pw");
+    Click(kStrongBox);
+    window_.folderAnswers = {dir_.File("titled")};
+    logic_->OnCommand(kSaveButton);
+    const std::vector<std::uint8_t> page = nemora::test::ReadAll(dir_.File("titled/index.html"));
+    EXPECT_NE(std::string(page.begin(), page.end()).find("<title>会員の資料</title>"),
+              std::string::npos);
 }
 
 // The default prompt is for the visitor: it follows the pages' language,

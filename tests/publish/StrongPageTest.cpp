@@ -47,26 +47,47 @@ TEST(StrongPageTest, OptionsNeverEndTheirElement) {
     }
 }
 
+TEST(StrongPageTest, OptionsNameTheSiteAndTheLockButton) {
+    const StrongPage::SitePlace place{"../", "guide/a.html"};
+    EXPECT_EQ(StrongPage::OptionsJson(std::nullopt, place, true),
+              R"({"remember":null,"site":{"top":"../","path":"guide/a.html"},"lockButton":true})");
+    EXPECT_EQ(StrongPage::OptionsJson(std::nullopt, std::nullopt, false), R"({"remember":null})");
+}
+
 TEST(StrongPageTest, WritesTheContainerInPiecesThatReadBackWhole) {
     const std::string templ =
-        "<label>@NEMORA_PROMPT@</label><script id=\"nemora-options\" "
-        "type=\"application/json\">@NEMORA_OPTIONS@</script>\n<script id=\"nemora-data\" "
-        "type=\"application/octet-stream\">@NEMORA_DATA@</script>end";
+        "<title>@NEMORA_TITLE@</title><label>@NEMORA_PROMPT@</label><script "
+        "id=\"nemora-options\" type=\"application/json\">@NEMORA_OPTIONS@</script>\n<script "
+        "id=\"nemora-data\" type=\"application/octet-stream\">@NEMORA_DATA@</script>end";
     // Sizes around the writer's pieces of 48 KiB, and the smallest.
     for (const std::size_t size : {1u, 2u, 3u, 49151u, 49152u, 49153u, 200000u}) {
         SCOPED_TRACE(size);
         const std::vector<std::uint8_t> container = test::RandomBytes(size, 7);
         MemoryFile file;
-        ASSERT_TRUE(StrongPage::Write(Span(templ), "<b>鍵</b>", res::Language::Japanese,
-                                      std::nullopt, container, file));
-        EXPECT_TRUE(file.text.starts_with("<label>&#60;b&#62;鍵&#60;/b&#62;</label>"));
+        ASSERT_TRUE(StrongPage::Write(Span(templ), {.prompt = "<b>鍵</b>", .title = "A & <B>"},
+                                      container, file));
+        EXPECT_TRUE(file.text.starts_with(
+            "<title>A &#38; &#60;B&#62;</title><label>&#60;b&#62;鍵&#60;/b&#62;</label>"));
         EXPECT_TRUE(file.text.ends_with("</script>end"));
         EXPECT_EQ(StrongPage::ReadContainer(Span(file.text)), container);
     }
-    MemoryFile file;
-    ASSERT_TRUE(
-        StrongPage::Write(Span(templ), "", res::Language::Japanese, std::nullopt, {}, file));
-    EXPECT_TRUE(file.text.starts_with("<label>Password</label>")) << "an empty prompt";
+    struct Case {
+        const char* name;
+        res::Language language;
+        const char* starts;
+    };
+    const Case defaults[] = {
+        {"Japanese", res::Language::Japanese,
+         "<title>パスワードで保護されたページ</title><label>Password</label>"},
+        {"English", res::Language::English,
+         "<title>Password-protected page</title><label>Password</label>"},
+    };
+    for (const Case& c : defaults) {
+        SCOPED_TRACE(c.name);
+        MemoryFile file;
+        ASSERT_TRUE(StrongPage::Write(Span(templ), {.language = c.language}, {}, file));
+        EXPECT_TRUE(file.text.starts_with(c.starts)) << file.text.substr(0, 80);
+    }
 }
 
 // The container is read from the element a browser's getElementById finds,
@@ -116,10 +137,14 @@ TEST(StrongPageTest, ReadsTheDataElementTheBrowserFinds) {
 
 TEST(StrongPageTest, RefusesTemplatesAndPagesItCannotUse) {
     MemoryFile file;
-    EXPECT_FALSE(StrongPage::Write(Span("@NEMORA_PROMPT@ @NEMORA_DATA@"), "p",
-                                   res::Language::Japanese, std::nullopt, {}, file));
-    EXPECT_FALSE(StrongPage::Write(Span("@NEMORA_DATA@ @NEMORA_OPTIONS@ @NEMORA_PROMPT@"), "p",
-                                   res::Language::Japanese, std::nullopt, {}, file));
+    for (const std::string_view templ :
+         {"@NEMORA_TITLE@ @NEMORA_PROMPT@ @NEMORA_DATA@",
+          "@NEMORA_PROMPT@ @NEMORA_OPTIONS@ @NEMORA_DATA@",
+          "@NEMORA_TITLE@ @NEMORA_DATA@ @NEMORA_OPTIONS@ @NEMORA_PROMPT@",
+          "@NEMORA_PROMPT@ @NEMORA_TITLE@ @NEMORA_OPTIONS@ @NEMORA_DATA@"}) {
+        SCOPED_TRACE(templ);
+        EXPECT_FALSE(StrongPage::Write(Span(templ), {.prompt = "p"}, {}, file));
+    }
     for (const std::string_view page :
          {"<html>no data here</html>", "<script id=\"nemora-data\">QUJD",
           "<script id=\"nemora-data\">not*base64</script>"}) {

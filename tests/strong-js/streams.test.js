@@ -72,7 +72,8 @@ function NewPage(container, inModule) {
   const written = [];
   const context = vm.createContext({
     TextDecoder, TextEncoder, URL, atob, btoa, setTimeout, requestAnimationFrame: setTimeout,
-    location: { href: 'http://nemora.test/site/page.html' },
+    addEventListener() {},
+    location: { href: 'http://nemora.test/site/page.html', hash: '' },
     localStorage: { getItem: () => entry, setItem() {}, removeItem() {} },
     document: {
       readyState: 'complete',

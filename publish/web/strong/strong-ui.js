@@ -13,6 +13,8 @@
   var CIPHER_KEY_TEXT = 'Nemora strong cipher key v1';
   var KEY_CHECK_TEXT = 'Nemora strong key check v1';
   var STORAGE_PREFIX = 'nemora-strong:';
+  // Visiting a protected page with this fragment forgets every key kept.
+  var FORGET_HASH = '#nemora-forget';
 
   // The plain stream: the default form's data stream before encipherment.
   var BLOCK = 8;
@@ -47,6 +49,9 @@
       missingFile: 'このサイトのファイルを読み込めません: ',
       show: '表示',
       hide: '隠す',
+      forgotten: 'この端末に記憶したパスワードの鍵をすべて消去しました。',
+      lock: 'ロック',
+      lockTitle: 'このサイトの鍵を忘れて、パスワードの入力に戻ります',
     },
     en: {
       busy: 'Generating the key…',
@@ -62,6 +67,9 @@
       missingFile: 'This file of the site could not be loaded: ',
       show: 'Show',
       hide: 'Hide',
+      forgotten: 'Every key this device remembered for these pages has been removed.',
+      lock: 'Lock',
+      lockTitle: 'Forget this site\'s key and ask for the password again',
     },
   };
 
@@ -307,11 +315,13 @@
     }
   }
 
-  // The remembered key's place: one entry per keyword and folder (the folder
-  // the publishing run wrote, which `scope` leads to from this page), in
+  // The remembered key's place: one entry per keyword, folder (the folder
+  // the publishing run wrote, which `scope` leads to from this page) and run
+  // (its salt), so runs published into one folder keep their own keys; in
   // sessionStorage for a session lifetime, in localStorage otherwise (or in
   // `store` under `prefix`, when given). Web storage stays in the browser; a
-  // cookie would travel to the server.
+  // cookie would travel to the server. It belongs to the whole origin, not to
+  // the folder: anything served from the same host can read it.
   function Remembering(remember, header, store, prefix) {
     if (!remember || typeof remember.keyword !== 'string') return null;
     var folder;
@@ -320,8 +330,8 @@
     } catch (e) {
       return null;
     }
-    var name = (prefix || STORAGE_PREFIX) + remember.keyword + ':' + folder;
     var salt = ToBase64(header.salt);
+    var name = (prefix || STORAGE_PREFIX) + remember.keyword + ':' + folder + ':' + salt;
     try {
       store = store || (remember.days === 0 ? window.sessionStorage : window.localStorage);
     } catch (e) {
@@ -333,9 +343,7 @@
         try {
           var entry = JSON.parse(store.getItem(name));
           if (!entry || typeof entry.key !== 'string') return null;
-          // Another run's key (the folder was published again, with another
-          // salt and perhaps another password), or an expired one.
-          if (entry.salt !== salt || (entry.expires !== null && !(entry.expires > Date.now()))) {
+          if (entry.salt !== salt || Expired(entry)) {
             store.removeItem(name);
             return null;
           }
@@ -362,6 +370,118 @@
         }
       },
     };
+  }
+
+  function Expired(entry) {
+    return entry.expires !== null && !(entry.expires > Date.now());
+  }
+
+  // Calls `each(store, name)` for every entry of ours in both web storages
+  // of the origin; a browser that keeps none has nothing to visit.
+  function EachKept(each) {
+    ['localStorage', 'sessionStorage'].forEach(function (kind) {
+      var store;
+      try {
+        store = window[kind];
+        if (!store) return;
+        // Collected first: removing shifts the indexes.
+        var names = [];
+        for (var i = 0; i < store.length; i++) {
+          var name = store.key(i);
+          if (name.indexOf(STORAGE_PREFIX) === 0 || name.indexOf(SESSION_PREFIX + ':') === 0) names.push(name);
+        }
+        names.forEach(function (name) {
+          each(store, name);
+        });
+      } catch (e) {
+        // Storage refused: nothing is kept there.
+      }
+    });
+  }
+
+  // Every page removes what has expired, whichever page stored it: an
+  // entry is otherwise read, and so dropped, only by a visit of its own run.
+  function DropExpired() {
+    EachKept(function (store, name) {
+      var entry = null;
+      try {
+        entry = JSON.parse(store.getItem(name));
+      } catch (e) {
+        // Not ours to read: dropped below.
+      }
+      if (!entry || typeof entry !== 'object' || Expired(entry)) store.removeItem(name);
+    });
+  }
+
+  // What the visitor asks for with the forget fragment or the lock button:
+  // every key kept on this device for the origin's protected pages.
+  function ForgetAll() {
+    EachKept(function (store, name) {
+      store.removeItem(name);
+    });
+  }
+
+  // The forget fragment, taken out of the address once it has done its
+  // work, so that a reload or a bookmark of the opened page does not forget
+  // again. True when the visitor asked.
+  function ForgetAsked() {
+    if (location.hash !== FORGET_HASH) return false;
+    ForgetAll();
+    try {
+      history.replaceState(history.state, '', location.pathname + location.search);
+    } catch (e) {
+      // The fragment stays; forgetting twice does no harm.
+    }
+    return true;
+  }
+
+  // The opened page's way back to the password: a small button in a corner,
+  // in a shadow root so the page's styles neither change it nor see it, and
+  // reached with the keyboard after the page's own controls. Styled through
+  // the style object, which a strict Content-Security-Policy allows.
+  function AddLockButton(messages) {
+    if (!document.body || !document.body.attachShadow) return;
+    var host = document.createElement('nemora-lock');
+    var shadow = host.attachShadow({ mode: 'closed' });
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = messages.lock;
+    button.title = messages.lockTitle;
+    var look = {
+      position: 'fixed', right: '12px', bottom: '12px', zIndex: '2147483647', margin: '0',
+      padding: '6px 12px', border: '1px solid rgba(0, 0, 0, .25)', borderRadius: '6px',
+      background: 'rgba(255, 255, 255, .92)', color: '#1d2430', boxShadow: '0 2px 8px rgba(0, 0, 0, .15)',
+      font: '600 13px/1.2 system-ui, sans-serif', cursor: 'pointer', opacity: '.8',
+    };
+    Object.keys(look).forEach(function (property) {
+      button.style[property] = look[property];
+    });
+    button.addEventListener('click', function () {
+      ForgetAll();
+      location.reload();
+    });
+    shadow.appendChild(button);
+    document.body.appendChild(host);
+  }
+
+  // After the page is shown: the fragment typed into the address bar of an
+  // opened page forgets too, and the lock button when the author wants it.
+  function AfterShown(options, messages) {
+    window.addEventListener('hashchange', function () {
+      if (location.hash !== FORGET_HASH) return;
+      // The fragment stays for the reload, whose page says what was done.
+      ForgetAll();
+      location.reload();
+    });
+    if (options.lockButton === true) {
+      if (document.body) {
+        AddLockButton(messages);
+      } else {
+        document.addEventListener('DOMContentLoaded', function () {
+          AddLockButton(messages);
+        });
+      }
+    }
   }
 
   // Opens the container with the master key: 'wrong', 'damaged', 'encoding'
@@ -1327,10 +1447,15 @@
     if (site && remember && typeof remember === 'object') {
       remember = Object.assign({}, remember, { scope: site.top });
     }
+    // The visitor decides whether this device keeps the key: the author's
+    // lifetime is only the longest it may be kept.
+    var forgotten = ForgetAsked();
+    DropExpired();
     var memory = Remembering(remember, header);
-    if (memory && options.remember.ask) rememberRow.hidden = false;
+    if (memory) rememberRow.hidden = false;
     var session = site ? SiteSession(site, header) : null;
     if (site && !session) Say(messages.storage, false);
+    else if (forgotten) Say(messages.forgotten, false);
 
     function Ready() {
       password.disabled = false;
@@ -1340,10 +1465,12 @@
 
     function Opened(result, master, typed) {
       if (result.outcome === 'open') {
-        if (typed && memory && (!options.remember.ask || rememberBox.checked)) memory.Write(master);
+        if (typed && memory && rememberBox.checked) memory.Write(master);
         if (site) {
           if (session) session.Write(master);
-          ShowSite(site, master, TextOf(result), messages).catch(function (error) {
+          ShowSite(site, master, TextOf(result), messages).then(function () {
+            AfterShown(options, messages);
+          }, function (error) {
             SetBusy(false);
             Say(error.message, true);
           });
@@ -1351,6 +1478,7 @@
         }
         master.fill(0);
         ShowOpened(result);
+        AfterShown(options, messages);
         return;
       }
       master.fill(0);
