@@ -98,8 +98,9 @@ list_peer_tree() {
 sizes() { (cd "$1" && find . -type f -printf '%P %s\n') | sort; }
 
 # Checks one run of ours: every page's loader page and data file (or the
-# strong page) not empty, the shared files in every folder that holds pages,
-# every other regular file present.
+# strong page) not empty, the shared files (the classic decoder once at the
+# top, the strong script in every folder that holds pages), every other
+# regular file present.
 check_ours() {
   local out=$1 list=$2 form=$3
   sizes "$out" >"$work/check.sizes"
@@ -115,8 +116,9 @@ check_ours() {
     }
     FILENAME == list ".dirs" {
       p = ($0 == ".") ? "" : $0 "/"
-      if (form == "classic") { need(p "decoder.htm", 1); need(p "decoder.jar", 1) }
-      else need(p "nemora-strong.js", 1)
+      if (form != "classic") need(p "nemora-strong.js", 1)
+      else if (p == "") { need("decoder.htm", 1); need("decoder.jar", 1) }
+      else if ((p "decoder.htm") in have) { print "a decoder below the top: " p; bad++ }
     }
     # The strong form seals every file of the site: none is copied in clear,
     # each has its sealed script (pages too), and the manifest lists them.

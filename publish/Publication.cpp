@@ -9,6 +9,7 @@
 #include "publish/OutputGuard.h"
 #include "publish/PathNames.h"
 #include "publish/SitePageStub.h"
+#include "publish/SitePaths.h"
 #include "publish/TextCodec.h"
 
 namespace nemora::publish {
@@ -114,13 +115,13 @@ PublicationOutcome Publication::PrepareFolder(const std::string& pagePath,
 
 PublicationOutcome Publication::PublishPage(const PublicationPage& page, const std::string& folder,
                                             engine::ProgressSink* sink) const {
-    return Publish(page, folder, "./", true, sink);
+    return Publish(page, folder, "", true, sink);
 }
 
 PublicationOutcome Publication::PublishSitePage(
-    const PublicationPage& page, const std::string& folder, const std::string& siteTop,
+    const PublicationPage& page, const std::string& folder, const std::string& siteFolder,
     const std::optional<StrongPage::SitePlace>& site) const {
-    return Publish(page, folder, siteTop, false, nullptr, site);
+    return Publish(page, folder, siteFolder, false, nullptr, site);
 }
 
 std::optional<engine::strong::SealedKeys> Publication::SiteKeys() const {
@@ -133,21 +134,29 @@ PublicationOutcome Publication::WriteSharedFiles(const std::string& folder) cons
 }
 
 PublicationOutcome Publication::Publish(const PublicationPage& page, const std::string& folder,
-                                        const std::string& siteTop, bool sharedFiles,
+                                        const std::string& siteFolder, bool sharedFiles,
                                         engine::ProgressSink* sink,
                                         const std::optional<StrongPage::SitePlace>& site) const {
-    return options_.strong ? PublishStrong(page, folder, siteTop, sharedFiles, sink, site)
-                           : PublishClassic(page, folder, sharedFiles, sink);
+    if (options_.strong) {
+        return PublishStrong(page, folder, UpToTop(siteFolder), sharedFiles, sink, site);
+    }
+    // A site's pages all use the decoder at its top: the cookie that
+    // carries the key belongs to the decoder's folder, so one password
+    // opens every page of the site.
+    TemplateValues::DecoderPlace decoder;
+    if (!siteFolder.empty()) decoder = {UpToTop(siteFolder), siteFolder + "/"};
+    return PublishClassic(page, folder, decoder, sharedFiles, sink);
 }
 
 PublicationOutcome Publication::PublishClassic(const PublicationPage& page,
-                                               const std::string& folder, bool sharedFiles,
-                                               engine::ProgressSink* sink) const {
+                                               const std::string& folder,
+                                               const TemplateValues::DecoderPlace& decoder,
+                                               bool sharedFiles, engine::ProgressSink* sink) const {
     PublicationOutcome outcome = writer_.WriteDataFile(page, password_->View(), folder, sink);
     if (outcome.result != Result::Ok) return outcome;
     const std::string pageFileName = LastComponent(page.path);
     outcome.Then(sharedFiles ? writer_.WritePages(pageFileName, options_, folder)
-                             : writer_.WriteLoader(pageFileName, options_, folder));
+                             : writer_.WriteLoader(pageFileName, options_, folder, decoder));
     return outcome;
 }
 

@@ -14,6 +14,7 @@
 #include "publish/PublicationPage.h"
 #include "publish/PublicationWriter.h"
 #include "publish/StrongPage.h"
+#include "publish/TemplateValues.h"
 
 namespace nemora::publish {
 
@@ -63,20 +64,24 @@ public:
                                    engine::ProgressSink* sink) const;
 
     // Publishes one page of a site into its mirror folder `folder` (made,
-    // ending in '/'): its own files only, since the site writes the shared
-    // files once per folder (WriteSharedFiles). The browser remembers the
-    // key for every page under `siteTop`, relative to `folder`. `site`: a
-    // strong page says where it stands in its sealed site.
+    // ending in '/'), the mirror of the site's `siteFolder` ("" at the top):
+    // its own files only, since the site writes the shared files apart
+    // (WriteSharedFiles): the classic form's once at the site's top, which
+    // every loader page names, so that one password opens the whole site;
+    // the strong form's once per folder. The browser remembers the key for
+    // every page of the site. `site`: a strong page says where it stands in
+    // its sealed site.
     PublicationOutcome PublishSitePage(
-        const PublicationPage& page, const std::string& folder, const std::string& siteTop,
+        const PublicationPage& page, const std::string& folder, const std::string& siteFolder,
         const std::optional<StrongPage::SitePlace>& site = std::nullopt) const;
 
     // The keys that seal a site's files under the run's key; nothing for
     // the classic form, or before DeriveKey.
     std::optional<engine::strong::SealedKeys> SiteKeys() const;
 
-    // Writes the files that all the pages of `folder` share: "decoder.htm"
-    // and "decoder.jar", or "nemora-strong.js" for the strong lock.
+    // Writes the files that the pages share into `folder`: "decoder.htm"
+    // and "decoder.jar" (beside a page, or at a site's top), or
+    // "nemora-strong.js" for the strong lock (beside its pages).
     PublicationOutcome WriteSharedFiles(const std::string& folder) const;
 
     const PublicationOptions& Options() const { return options_; }
@@ -98,11 +103,12 @@ private:
                 const PublicationWriter& writer);
 
     PublicationOutcome Publish(const PublicationPage& page, const std::string& folder,
-                               const std::string& siteTop, bool sharedFiles,
+                               const std::string& siteFolder, bool sharedFiles,
                                engine::ProgressSink* sink,
                                const std::optional<StrongPage::SitePlace>& site = {}) const;
     PublicationOutcome PublishClassic(const PublicationPage& page, const std::string& folder,
-                                      bool sharedFiles, engine::ProgressSink* sink) const;
+                                      const TemplateValues::DecoderPlace& decoder, bool sharedFiles,
+                                      engine::ProgressSink* sink) const;
     PublicationOutcome PublishStrong(const PublicationPage& page, const std::string& folder,
                                      const std::string& siteTop, bool sharedFiles,
                                      engine::ProgressSink* sink,

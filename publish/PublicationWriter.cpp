@@ -15,7 +15,7 @@ namespace {
 
 using engine::Result;
 
-constexpr const char* kDecoderPage = "decoder.htm";
+constexpr const char* kDecoderPage = TemplateValues::kDecoderPage;
 constexpr const char* kDecoderArchive = "decoder.jar";
 constexpr const char* kStrongScript = "nemora-strong.js";
 
@@ -105,8 +105,9 @@ PublicationOutcome PublicationWriter::WritePages(const std::string& pageFileName
 
 PublicationOutcome PublicationWriter::WriteLoader(const std::string& pageFileName,
                                                   const PublicationOptions& options,
-                                                  const std::string& folder) const {
-    const TemplateValues values = TemplateValues::From(pageFileName, options, identifiers_);
+                                                  const std::string& folder,
+                                                  const TemplateValues::DecoderPlace& place) const {
+    const TemplateValues values = TemplateValues::From(pageFileName, options, identifiers_, place);
     PublicationOutcome outcome = WritePage(
         res::ResourceType::Html, LoaderTemplate(options.pageLanguage), folder + pageFileName,
         Expansion{&values, CommentsOf(options), TemplateExpander::ValueMarkers::Active});

@@ -17,10 +17,9 @@
 #include "publish/ResourceSource.h"
 #include "publish/StrongPage.h"
 #include "publish/TemplateExpander.h"
+#include "publish/TemplateValues.h"
 
 namespace nemora::publish {
-
-struct TemplateValues;
 
 // Writes the files of a publication into a folder that exists (ending with a
 // '/'): the data file, the loader page, "decoder.htm" and "decoder.jar"; or
@@ -45,12 +44,13 @@ public:
     PublicationOutcome WriteDataFile(const PublicationPage& page, std::string_view password,
                                      const std::string& folder, engine::ProgressSink* sink) const;
 
-    // Writes the loader page for the page file `pageFileName`: Published,
-    // CannotCreate, NoResource, BrokenResource, or a file error (FileDiskFull...)
-    // naming the file whose writing failed.
+    // Writes the loader page for the page file `pageFileName`, which uses
+    // the decoder page at `place`: Published, CannotCreate, NoResource,
+    // BrokenResource, or a file error (FileDiskFull...) naming the file
+    // whose writing failed.
     PublicationOutcome WriteLoader(const std::string& pageFileName,
-                                   const PublicationOptions& options,
-                                   const std::string& folder) const;
+                                   const PublicationOptions& options, const std::string& folder,
+                                   const TemplateValues::DecoderPlace& place = {}) const;
 
     // The loader page, then the shared files; the same results.
     PublicationOutcome WritePages(const std::string& pageFileName,

@@ -26,9 +26,13 @@ namespace nemora::publish {
 // each with a document of its own. The tree is walked once: the walk runs ahead and counts what it
 // finds (Progress), keeping names only, while the files reach the workers
 // through a short queue, so memory grows with the names in the site and the
-// pages in flight, not with the site's bytes. The shared files of a folder
-// are written once for all its pages. Everything the run does to the output
-// goes through the file layer it is given.
+// pages in flight, not with the site's bytes. The classic form's decoder
+// page and archive are written once, at the output's top, and every loader
+// page names them there: the cookie that carries the key belongs to the
+// decoder's folder, so one password opens every folder of the site. The
+// strong form's script is written once per folder, beside its pages.
+// Everything the run does to the output goes through the file layer it is
+// given.
 //
 // What a link outside the site reaches is published with the site (see
 // SiteWalker), copied and never hard-linked. A file that cannot be read, or

@@ -218,7 +218,10 @@ void SiteRun::FeedFile(const SiteWalker::File& file, bool isPublic) {
     Task task{kind, next_++, file.relative, file.path, file.size, !file.outside.empty(), file.page};
     if (locked) {
         ++summary_.pages;
-        const std::string folder = FolderOf(file.relative);
+        // The classic decoder serves the whole site from its top, so its
+        // cookie, and the password, hold for every folder; the strong
+        // script stands beside its pages.
+        const std::string folder = sealed_ ? FolderOf(file.relative) : std::string();
         if (sharedWritten_.insert(folder).second) {
             queue_.Push({Task::Kind::SharedFiles, next_++, folder, {}, 0});
         }
@@ -337,8 +340,7 @@ void SiteRun::PublishPage(engine::LockedDocument& document, const Task& task) {
         if (sealed_) {
             place = StrongPage::SitePlace{folder.empty() ? "" : UpToTop(folder), task.relative};
         }
-        outcome =
-            publication_.PublishSitePage({document, task.path}, mirror, UpToTop(folder), place);
+        outcome = publication_.PublishSitePage({document, task.path}, mirror, folder, place);
     }
     progress_.pagesDone.fetch_add(1);
     progress_.bytesDone.fetch_add(task.size);

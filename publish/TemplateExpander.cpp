@@ -56,7 +56,7 @@ private:
         if (d == '%') {
             s_ = i_ + 1;
             i_ += 2;
-        } else if (d >= '0' && d <= '5') {
+        } else if (d >= '0' && d <= '6') {
             Value(d - '0');
             s_ = i_ += 2;
         } else {
@@ -82,8 +82,11 @@ private:
             case 4:
                 Write(values_.askSaveCookie);
                 break;
-            default:
+            case 5:
                 Write(values_.windowName ? values_.windowName() : std::string());
+                break;
+            default:
+                Write(values_.decoder);
                 break;
         }
     }

@@ -10,7 +10,7 @@ namespace nemora::publish {
 
 // Copies a page template to a file byte for byte while acting on two-byte
 // markers: "$0" ... "$1" enclose comment blocks, kept (without the markers)
-// or left out; "%0" to "%5" insert the values where value markers are active
+// or left out; "%0" to "%6" insert the values where value markers are active
 // (the loader template only); "$$" and "%%" give
 // one "$" or "%"; any other "$" or "%" is an ordinary byte. Each literal run
 // and each value is written with one write as soon as the marker after it is

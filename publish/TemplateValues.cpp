@@ -21,10 +21,12 @@ std::string MarkupValue(std::string_view text) {
 
 TemplateValues TemplateValues::From(const std::string& pageFileName,
                                     const PublicationOptions& options,
-                                    IdentifierSource& identifiers) {
+                                    IdentifierSource& identifiers, const DecoderPlace& place) {
     const RememberRule remember = RememberRule::From(options);
     TemplateValues values;
-    values.dataFile = UrlEscape(DataFileName(pageFileName));
+    // UrlEscape keeps '/': the folders' names are escaped one by one.
+    values.dataFile = UrlEscape(place.down + DataFileName(pageFileName));
+    values.decoder = place.up + kDecoderPage;
     values.prompt = MarkupValue(options.Prompt());
     if (values.prompt.empty()) {
         values.prompt = res::StringTable::Get(engine::TextId::FallbackPrompt, options.pageLanguage);

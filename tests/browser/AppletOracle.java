@@ -3,6 +3,7 @@ import java.io.ByteArrayInputStream;
 import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.io.PrintStream;
+import java.net.MalformedURLException;
 import java.net.URL;
 import java.nio.charset.StandardCharsets;
 import java.util.Base64;
@@ -19,6 +20,10 @@ import java.util.Base64;
  *       the data file DATA open, as the applet after init; answers each
  *       call's result. A CALL is the method name and its arguments, separated
  *       by U+0001; U+0002 stands for null.
+ *   visit DOCBASE SOURCE CODEBASE KEYWORD NOW CALL...   the same, but the
+ *       data file is the applet's Source parameter SOURCE resolved against
+ *       the decoder page's address DOCBASE and read from there, as the
+ *       applet's init opens it
  *   encipher PASSWORD PLAIN                 PLAIN enciphered block by block
  *                                           under the password's key
  *   urlencode TEXT...                       the cookie keyword form of each TEXT
@@ -38,6 +43,9 @@ public final class AppletOracle {
             switch (fields[0]) {
                 case "run":
                     answers = Run(fields);
+                    break;
+                case "visit":
+                    answers = Visit(fields);
                     break;
                 case "encipher":
                     answers = new String[] {Encode(Encipher(Text(fields[1]), Bytes(fields[2])))};
@@ -68,12 +76,24 @@ public final class AppletOracle {
         decoder.SetCodeBase(Text(fields[2]));
         decoder.SetCookieKey(Nullable(Text(fields[3])));
         decoder.OpenStream(null, "http://oracle.invalid/page.zvk");
-        long now = Long.parseLong(Text(fields[4]));
+        return Calls(decoder, fields, 4);
+    }
 
-        String[] answers = new String[fields.length - 5];
-        for (int i = 5; i < fields.length; i++) {
+    private static String[] Visit(String[] fields) throws MalformedURLException {
+        PageDecoder decoder = new PageDecoder();
+        decoder.SetCodeBase(Text(fields[3]));
+        decoder.SetCookieKey(Nullable(Text(fields[4])));
+        decoder.OpenStream(new URL(Text(fields[1])), Text(fields[2]));
+        return Calls(decoder, fields, 5);
+    }
+
+    /** The calls from fields[at + 1] on, at the moment fields[at]. */
+    private static String[] Calls(PageDecoder decoder, String[] fields, int at) {
+        long now = Long.parseLong(Text(fields[at]));
+        String[] answers = new String[fields.length - at - 1];
+        for (int i = at + 1; i < fields.length; i++) {
             String[] call = Text(fields[i]).split("\u0001", -1);
-            answers[i - 5] = Encode(Call(decoder, now, call));
+            answers[i - at - 1] = Encode(Call(decoder, now, call));
         }
         return answers;
     }

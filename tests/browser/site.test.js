@@ -1,9 +1,11 @@
 'use strict';
 // Whole sites published with nemora-cli lock -r, in Chromium: a nested page
-// opens over http and its relative image loads after the password; with the
-// strong lock, the key remembered on one page opens a page in another folder
-// of the same site; a script that the site reaches through a link to a folder
-// outside it (as packaged libraries are linked into documentation) runs.
+// opens over http and its relative image loads after the password; in
+// either form, the key remembered on one page opens a page in another folder
+// of the same site (the classic form's one decoder at the site's top, in
+// the script decoder and in the applet's own classes); a script that the
+// site reaches through a link to a folder outside it (as packaged libraries
+// are linked into documentation) runs.
 
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
@@ -11,7 +13,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
 const {
-  settings, WorkFolder, FormOf, StartServer, Launch, Visitor, PasswordPage, SubmitPassword,
+  settings, WorkFolder, FormOf, StartServer, Launch, Visitor, PasswordPage, SubmitPassword, FirstOf,
+  Applet,
 } = require('./support');
 
 const PASSWORD = 'site wide password';
@@ -21,7 +24,8 @@ const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR
 
 function Page(title) {
   return '<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>' + title + '</title></head><body>\n'
-    + '<h1 id="title">' + title + '</h1>\n<img id="logo" src="img/logo.png" alt="logo">\n</body></html>\n';
+    + '<h1 id="title">' + title + '</h1>\n<img id="logo" src="img/logo.png" alt="logo">\n'
+    + '<a id="up" href="../index.html">up</a>\n</body></html>\n';
 }
 
 // A page that needs a library the site links to from outside: without it,
@@ -40,6 +44,9 @@ function MakeSite(top, shared) {
   fs.writeFileSync(path.join(top, 'index.html'), Page('Top'));
   fs.writeFileSync(path.join(top, 'guide', 'index.html'), Page('Guide'));
   fs.writeFileSync(path.join(top, 'guide', 'img', 'logo.png'), PNG);
+  fs.mkdirSync(path.join(top, 'guide', 'deep', 'img'), { recursive: true });
+  fs.writeFileSync(path.join(top, 'guide', 'deep', 'page.html'), Page('Deep'));
+  fs.writeFileSync(path.join(top, 'guide', 'deep', 'img', 'logo.png'), PNG);
   fs.writeFileSync(path.join(top, 'news', 'today.html'), Page('News'));
   fs.writeFileSync(path.join(top, 'scripted.html'), SCRIPTED);
   fs.writeFileSync(path.join(shared, 'library.js'), LIBRARY);
@@ -103,6 +110,68 @@ describe('whole sites in Chromium', () => {
     await page.waitForFunction(() => document.getElementById('ran').textContent === 'run');
     visitor.AssertNoScriptErrors();
     await visitor.Close();
+  });
+
+  it('opens every folder of a classic site with one password, from one decoder at its top', async () => {
+    LockSite(path.join(root, 'source'), path.join(root, 'classic'), ['--cookie-key', 'site']);
+    const out = path.join(root, 'classic');
+    for (const folder of ['guide', path.join('guide', 'deep'), 'news']) {
+      for (const name of ['decoder.htm', 'decoder.jar']) {
+        assert.ok(!fs.existsSync(path.join(out, folder, name)), `${folder}/${name}`);
+      }
+    }
+    const visitor = await Visitor.Create(browser);
+    // Two folders down: shown at its own address, its relative image and
+    // link resolved against its own folder, not the decoder's.
+    const { page: deep } = await visitor.Open(server.Url('/classic/guide/deep/page.html'));
+    await PasswordPage(deep);
+    await SubmitPassword(deep, PASSWORD);
+    await deep.locator('#title').waitFor();
+    assert.equal(await deep.locator('#title').innerText(), 'Deep');
+    await ImageLoaded(deep);
+    assert.equal(deep.url(), server.Url('/classic/guide/deep/page.html'));
+    assert.equal(await deep.evaluate(() => document.getElementById('up').href),
+      server.Url('/classic/guide/index.html'));
+
+    // The cookie belongs to the top, where the decoder is: another folder
+    // opens without the password.
+    const cookies = await visitor.context.cookies();
+    assert.deepEqual(cookies.map((cookie) => [cookie.name, cookie.path]), [['site', '/classic']]);
+    for (const [address, title] of [['/classic/news/today.html', 'News'], ['/classic/index.html', 'Top']]) {
+      const { page } = await visitor.Open(server.Url(address));
+      assert.equal(await FirstOf(page, ['#title', 'input[name="Pass"]']), 0, `${address} asked again`);
+      assert.equal(await page.locator('#title').innerText(), title);
+    }
+    visitor.AssertNoScriptErrors();
+    await visitor.Close();
+  });
+
+  it('the applet opens a nested page through the top decoder, and its cookie another folder', async () => {
+    const out = path.join(root, 'classic-applet');
+    LockSite(path.join(root, 'source'), out, ['--cookie-key', 'site']);
+    const applet = new Applet(path.join(out, 'decoder.jar'), 'oracle-classes-site');
+    // What the decoder page hands the applet for the loader page at
+    // `address`: its document base (the decoder page the loader names) and
+    // the Source parameter (urlSource).
+    function Parameters(address) {
+      const loader = fs.readFileSync(path.join(root, ...address.split('/'))).toString('latin1');
+      const decoder = /var urlDecoder = "([^"]*)";/.exec(loader)[1];
+      return { docBase: new URL(decoder, server.Url(`/${address}`)).href,
+        source: /var urlSource = "([^"]*)";/.exec(loader)[1] };
+    }
+    const deep = Parameters('classic-applet/guide/deep/page.html');
+    const news = Parameters('classic-applet/news/today.html');
+    assert.equal(deep.docBase, server.Url('/classic-applet/decoder.htm'));
+    assert.equal(news.docBase, deep.docBase);
+    const codeBase = server.Url('/classic-applet/');
+    const now = Date.now();
+    const [checked, decoded, text, cookie] = await applet.Visit(deep.docBase, deep.source, codeBase,
+      'site', now, [['CheckPassword', PASSWORD], ['Decode'], ['GetSource'], ['GetCookie', null, 7]]);
+    assert.deepEqual([checked, decoded], ['-1', '-1']);
+    assert.equal(text, Page('Deep'));
+    const stored = cookie.split(';')[0];
+    assert.deepEqual(await applet.Visit(news.docBase, news.source, codeBase, 'site', now,
+      [['CheckCookie', stored], ['Decode'], ['GetSource']]), ['-1', '-1', Page('News')]);
   });
 
   it('remembers one strong key for every folder of the site', async () => {

@@ -5,7 +5,7 @@
 // applet's own answers (AppletOracle on the JVM, over the published decoder.jar).
 
 const assert = require('node:assert/strict');
-const { execFileSync, spawnSync } = require('node:child_process');
+const { execFileSync, spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
@@ -209,6 +209,28 @@ function Stream(length, name, body) {
   return Buffer.concat([header, block, Buffer.from(body, 'latin1')]);
 }
 
+// Requests to AppletOracle, one line each, every field Base64; and its
+// answer lines, split back into fields.
+function OracleInput(requests) {
+  return requests.map(([command, ...fields]) => [command, ...fields.map((field) =>
+    (Buffer.isBuffer(field) ? field : Buffer.from(field, 'utf8')).toString('base64'))].join('\t'))
+    .join('\n') + '\n';
+}
+
+function OracleAnswers(output, count) {
+  return output.toString('ascii').split('\n').slice(0, count).map((line) =>
+    line.split('\t').map((field) => Buffer.from(field, 'base64')));
+}
+
+// A text or null, and a call (method and arguments), as AppletOracle reads them.
+function OracleText(text) {
+  return text === null ? '\u0002' : String(text);
+}
+
+function OracleCall(call) {
+  return call.map(OracleText).join('\u0001');
+}
+
 // The applet's classes from a published decoder.jar, asked through AppletOracle.
 class Applet {
   // `folder` keeps the compiled classes of test files that run side by side apart.
@@ -222,14 +244,28 @@ class Applet {
 
   // Answers requests (arrays of fields: text, or Buffer for bytes), one array each.
   Ask(requests) {
-    const input = requests.map(([command, ...fields]) => [command, ...fields.map((field) =>
-      (Buffer.isBuffer(field) ? field : Buffer.from(field, 'utf8')).toString('base64'))].join('\t'))
-      .join('\n') + '\n';
-    const output = execFileSync(settings.java,
-      ['-Xmx512m', '-cp', `${this.jar}${path.delimiter}${this.classes}`, 'AppletOracle'],
-      { input, maxBuffer: 1 << 28 }).toString('ascii');
-    return output.split('\n').slice(0, requests.length).map((line) =>
-      line.split('\t').map((field) => Buffer.from(field, 'base64')));
+    const output = execFileSync(settings.java, this.JavaArguments(),
+      { input: OracleInput(requests), maxBuffer: 1 << 28 });
+    return OracleAnswers(output, requests.length);
+  }
+
+  // The same without blocking this process, so the oracle may read from the
+  // test server that runs in it.
+  AskAside(requests) {
+    return new Promise((resolve, reject) => {
+      const child = spawn(settings.java, this.JavaArguments(), { stdio: ['pipe', 'pipe', 'inherit'] });
+      const chunks = [];
+      child.stdout.on('data', (chunk) => chunks.push(chunk));
+      child.on('error', reject);
+      child.on('close', (status) => (status === 0
+        ? resolve(OracleAnswers(Buffer.concat(chunks), requests.length))
+        : reject(new Error(`AppletOracle ended with status ${status}`))));
+      child.stdin.end(OracleInput(requests));
+    });
+  }
+
+  JavaArguments() {
+    return ['-Xmx512m', '-cp', `${this.jar}${path.delimiter}${this.classes}`, 'AppletOracle'];
   }
 
   // The applet's results for the same calls as ScriptCalls, on `data`.
@@ -240,9 +276,17 @@ class Applet {
   // Several such runs in one start of the JVM.
   Runs(runs) {
     const requests = runs.map(({ data, codeBase, keyword, now, calls }) => ['run', data, codeBase,
-      keyword === null ? '\u0002' : keyword, String(now),
-      ...calls.map((call) => call.map((part) => (part === null ? '\u0002' : String(part))).join('\u0001'))]);
+      OracleText(keyword), String(now), ...calls.map(OracleCall)]);
     return this.Ask(requests).map((answers) => answers.map((answer) => answer.toString('utf8')));
+  }
+
+  // The same calls on the data file the applet's init opens: `source`, its
+  // Source parameter, resolved against `docBase`, the decoder page's address
+  // (on the test server), and read from there.
+  async Visit(docBase, source, codeBase, keyword, now, calls) {
+    const request = ['visit', docBase, source, codeBase, OracleText(keyword), String(now),
+      ...calls.map(OracleCall)];
+    return (await this.AskAside([request]))[0].map((answer) => answer.toString('utf8'));
   }
 
   Encipher(password, plain) {

@@ -1099,21 +1099,10 @@ TEST_F(SiteTest, MirrorsTheTreeAndReportsWhatItSkips) {
     const std::string out = (dir.Path() / "out").string();
     const ProcessResult result = LockSite(out);
     EXPECT_EQ(result.status, 4) << "a page could not be read: " << result.err;
-    const std::vector<std::string> expected = {"decoder.htm",
-                                               "decoder.jar",
-                                               "docs/decoder.htm",
-                                               "docs/decoder.jar",
-                                               "docs/index.html",
-                                               "docs/index.zvk",
-                                               "docs/logo.png",
-                                               "docs/v1.2/Guide.HTM",
-                                               "docs/v1.2/Guide.zvk",
-                                               "docs/v1.2/decoder.htm",
-                                               "docs/v1.2/decoder.jar",
-                                               "index.html",
-                                               "index.zvk",
-                                               "outside.html",
-                                               "outside.zvk"};
+    const std::vector<std::string> expected = {
+        "decoder.htm",   "decoder.jar",         "docs/index.html",     "docs/index.zvk",
+        "docs/logo.png", "docs/v1.2/Guide.HTM", "docs/v1.2/Guide.zvk", "index.html",
+        "index.zvk",     "outside.html",        "outside.zvk"};
     EXPECT_EQ(Tree(out), expected);
     EXPECT_EQ(ReadAll(out + "/docs/logo.png"), ReadAll((site / "docs/logo.png").string()));
     for (const std::string stem : {"index", "docs/index", "docs/v1.2/Guide", "outside"}) {
@@ -1299,19 +1288,16 @@ TEST_F(SiteTest, DataFilesAreTheSameWhateverTheNumberOfWorkers) {
     EXPECT_EQ(linked.st_nlink, 2u) << "--link makes a hard link";
 }
 
-// Every page and every folder's shared page of a site come in the page
-// language, in either form.
+// Every page and the site's shared page (the classic one at its top) come
+// in the page language, in either form.
 TEST_F(SiteTest, TheWholeSiteComesInThePageLanguage) {
     fs::remove(site / "broken.html");
     const char* pages[] = {"index.html", "docs/index.html", "docs/v1.2/Guide.HTM"};
     const std::string plain = (dir.Path() / "plain").string();
     ASSERT_EQ(LockSite(plain, {"--page-language", "en"}).status, 0);
-    for (const char* folder : {"", "docs/", "docs/v1.2/"}) {
-        SCOPED_TRACE(folder);
-        const auto decoder = ReadAll(plain + "/" + folder + "decoder.htm");
-        EXPECT_NE(std::string(decoder.begin(), decoder.end()).find("\"Wrong password.\""),
-                  std::string::npos);
-    }
+    const auto decoder = ReadAll(plain + "/decoder.htm");
+    EXPECT_NE(std::string(decoder.begin(), decoder.end()).find("\"Wrong password.\""),
+              std::string::npos);
     const std::string strong = (dir.Path() / "strong").string();
     ASSERT_EQ(LockSite(strong, {"--page-language", "en", "--strong", "--kdf-memory", "19",
                                 "--kdf-passes", "2"})

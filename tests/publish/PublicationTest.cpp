@@ -199,7 +199,7 @@ TEST_F(PublicationTest, ListsTheFilesWrittenWithTheirSizes) {
         const std::string at = folder.string() + "/";
         const PublicationOutcome outcome =
             c.call == Call::Page       ? made.publication->PublishPage(Page(), at, nullptr)
-            : c.call == Call::SitePage ? made.publication->PublishSitePage(Page(), at, "./")
+            : c.call == Call::SitePage ? made.publication->PublishSitePage(Page(), at, "")
                                        : made.publication->WriteSharedFiles(at);
         ASSERT_EQ(outcome.result, Result::Published);
         std::vector<WrittenFile> expected;

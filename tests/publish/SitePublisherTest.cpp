@@ -16,6 +16,7 @@
 #include "engine/strong/SealedFileReader.h"
 #include "engine/strong/SealedScript.h"
 #include "publish/EncodingSniffer.h"
+#include "publish/PageOpener.h"
 #include "publish/SiteManifest.h"
 #include "publish/SitePathGlob.h"
 #include "publish/SitePublisher.h"
@@ -276,8 +277,9 @@ TEST_F(SiteFixture, AnOutputThatCannotBeWrittenStopsTheRunOnce) {
 
 // A plain site of three folders, run on one worker through the faulty file
 // layer, so that a fault or a stop falls at a known file. The walk meets:
-// docs/ (its shared files, guide.html, logo.png), docs/more/ (its shared
-// files, notes.html), then the top's shared files, index.html, style.css.
+// docs/ (the site's shared files, at the top, with its first page;
+// guide.html, logo.png), docs/more/ (notes.html), then index.html,
+// style.css.
 class SiteRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -336,8 +338,10 @@ TEST_F(SiteRunTest, AWriteFailureInTheMiddleFailsItsFileOrStopsTheRun) {
         test::Faults faults;
         std::string failed;  // relative name listed; empty: the run stops
         Result result;
+        std::string stoppedAt = {};  // where a stop is named, when not in docs/
     };
     const std::string docs = (out / "docs").string();
+    const std::string top = out.string();
     const Row rows[] = {
         {"page: create",
          {.failCreate = true, .only = "docs/guide.html"},
@@ -366,18 +370,18 @@ TEST_F(SiteRunTest, AWriteFailureInTheMiddleFailsItsFileOrStopsTheRun) {
          Result::FileError},
         {"copy: disk full", {.fullDiskAt = 1, .only = "docs/logo.png"}, "", Result::Ok},
         {"shared: create",
-         {.failCreate = true, .only = "docs/decoder.jar"},
-         docs + "/",
+         {.failCreate = true, .only = "out/decoder.jar"},
+         top + "/",
          Result::CannotCreate},
         {"shared: write",
-         {.failWriteAt = 1, .only = "docs/decoder.htm"},
-         docs + "/decoder.htm",
+         {.failWriteAt = 1, .only = "out/decoder.htm"},
+         top + "/decoder.htm",
          Result::FileHardIo},
         {"shared: commit",
-         {.failCommit = true, .only = "docs/decoder.jar"},
-         docs + "/decoder.jar",
+         {.failCommit = true, .only = "out/decoder.jar"},
+         top + "/decoder.jar",
          Result::FileError},
-        {"shared: disk full", {.fullDiskAt = 1, .only = "docs/decoder.htm"}, "", Result::Ok},
+        {"shared: disk full", {.fullDiskAt = 1, .only = "out/decoder.htm"}, "", Result::Ok, top},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -388,7 +392,7 @@ TEST_F(SiteRunTest, AWriteFailureInTheMiddleFailsItsFileOrStopsTheRun) {
         EXPECT_FALSE(summary.stopped);
         if (row.failed.empty()) {
             ASSERT_TRUE(summary.outputStop);
-            EXPECT_EQ(summary.outputStop->path, docs);
+            EXPECT_EQ(summary.outputStop->path, row.stoppedAt.empty() ? docs : row.stoppedAt);
             EXPECT_EQ(summary.outputStop->error, ENOSPC);
             EXPECT_TRUE(summary.failures.empty());
             EXPECT_FALSE(fs::exists(out / "index.zvk")) << "nothing new is begun";
@@ -442,7 +446,8 @@ TEST_F(SiteRunTest, AStopInEachPhaseFinishesTheFileInHand) {
          },
          1, 1, true},
         {"at the shared files",
-         [&](const std::string& path) { return path == docs + "/decoder.htm"; }, 0, 0, true},
+         [&](const std::string& path) { return path == (out / "decoder.htm").string(); }, 0, 0,
+         true},
         {"at a page", [&](const std::string& path) { return path == docs + "/guide.zvk"; }, 1, 0,
          true},
         {"at a copy", [&](const std::string& path) { return path == docs + "/logo.png"; }, 1, 1,
@@ -494,9 +499,9 @@ TEST_F(SiteRunTest, TheDeferredFlushComesOnceAfterTheLastFile) {
     test::FaultyFileLayer files;
     const SitePublisher::Summary summary = Run(files);
     ASSERT_TRUE(summary.failures.empty());
-    // Three pages (loader page and data file), two copies, three folders'
+    // Three pages (loader page and data file), two copies, the site's one
     // decoder.htm and decoder.jar.
-    EXPECT_EQ(files.commits, 3u * 2 + 2 + 3u * 2);
+    EXPECT_EQ(files.commits, 3u * 2 + 2 + 2);
     EXPECT_EQ(files.flushed, std::vector<std::string>{out.string()});
     EXPECT_EQ(files.commitsAtFlush, files.commits);
 
@@ -512,6 +517,51 @@ TEST_F(SiteRunTest, TheDeferredFlushComesOnceAfterTheLastFile) {
     ExpectWholeFiles();
     EXPECT_TRUE(deferred.FlushAll(out.string()));
     EXPECT_FALSE(deferred.FlushAll((dir.Path() / "missing").string()));
+}
+
+// A classic site has one decoder, at its top: every loader page names it,
+// and its own data file as a path from it, so the cookie that the decoder
+// sets (its folder's) opens every folder with one password. No folder
+// below the top gets a decoder of its own; each data file still opens with
+// the password. Folder names are URL-escaped one by one.
+TEST_F(SiteRunTest, ClassicPagesShareOneDecoderAtTheTop) {
+    fs::create_directories(site / "a b" / "日本");
+    dir.Write("site/a b/日本/page.html", test::HtmlPage(1500, 85));
+    test::FaultyFileLayer files;
+    const SitePublisher::Summary summary = Run(files);
+    ASSERT_TRUE(summary.failures.empty());
+    ASSERT_EQ(summary.published, 4u);
+    for (const char* name : {"decoder.htm", "decoder.jar"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_regular_file(out / name));
+        for (const char* folder : {"docs", "docs/more", "a b", "a b/日本"}) {
+            EXPECT_FALSE(fs::exists(out / folder / name)) << folder;
+        }
+    }
+    struct Row {
+        const char* page;
+        const char* decoder;
+        const char* source;
+    };
+    const Row rows[] = {
+        {"index.html", "decoder.htm", "index.zvk"},
+        {"docs/guide.html", "../decoder.htm", "docs/guide.zvk"},
+        {"docs/more/notes.html", "../../decoder.htm", "docs/more/notes.zvk"},
+        {"a b/日本/page.html", "../../decoder.htm", "a%20b/%E6%97%A5%E6%9C%AC/page.zvk"},
+    };
+    PageOpener opener(out.string(), engine::SecretString("secret"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        const std::vector<std::uint8_t> bytes = test::ReadAll((out / row.page).string());
+        const std::string loader(bytes.begin(), bytes.end());
+        EXPECT_NE(loader.find("var urlDecoder = \"" + std::string(row.decoder) + "\";"),
+                  std::string::npos);
+        EXPECT_NE(loader.find("var urlSource = \"" + std::string(row.source) + "\";"),
+                  std::string::npos);
+        const engine::UnlockedPage opened = opener.Open(row.page);
+        ASSERT_EQ(opened.status, engine::Result::Ok);
+        EXPECT_EQ(opened.page, test::ReadAll((site / row.page).string()));
+    }
 }
 
 // A site run in the strong form, with the key derived at its cheapest.

@@ -33,6 +33,7 @@ TemplateValues Values() {
     v.askSaveCookie = "false";
     v.cookieOn = true;
     v.windowName = [] { return std::string("W"); };
+    v.decoder = "../D";
     return v;
 }
 
@@ -55,8 +56,9 @@ TEST(TemplateExpanderTest, MarkersInTheLoaderTemplate) {
         {"$$0", "$0"},        {"%%", "%"},
         {"%9", "%9"},         {"%%0", "%0"},
         {"$%0", "$page.zvk"}, {"a$", "a$"},
-        {"a%", "a%"},         {"%0%1%2%3%4%5", "page.zvkPK7falseW"},
+        {"a%", "a%"},         {"%0%1%2%3%4%5%6", "page.zvkPK7falseW../D"},
         {"100%%", "100%"},    {"x\r\ny", "x\r\ny"},
+        {"%7", "%7"},
     };
     for (const auto& [templ, out] : cases) EXPECT_EQ(Expand(templ, true, true), out) << templ;
 }
