@@ -1,19 +1,20 @@
 'use strict';
 // What the browser tests share: sets published by the real nemora-cli, a
 // static HTTP server on 127.0.0.1 that the test starts and stops, Chromium
-// driven by playwright-core, the visitor's side of the page flow, and the
+// driven by playwright-core (loaded when a test launches it, so that the
+// Firefox tests share the rest), the visitor's side of the page flow, and the
 // applet's own answers (AppletOracle on the JVM, over the published decoder.jar).
 
 const assert = require('node:assert/strict');
 const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { chromium } = require('playwright-core');
 const { CHROMIUM_FLAGS, StartServer } = require('./server');
 
 const settings = {
   cli: Required('NEMORA_CLI'),
   chromium: Required('NEMORA_CHROMIUM'),
+  firefox: Required('NEMORA_FIREFOX'),
   java: Required('NEMORA_JAVA'),
   javac: Required('NEMORA_JAVAC'),
   out: Required('NEMORA_TEST_OUT'),
@@ -82,7 +83,7 @@ function Encode(text, charset) {
 // Chromium as the tests' browser; popup blocking stays on only when asked,
 // since playwright turns it off by default.
 function Launch({ popupBlocking = false, args = [] } = {}) {
-  return chromium.launch({
+  return require('playwright-core').chromium.launch({
     executablePath: settings.chromium,
     args: [...CHROMIUM_FLAGS, ...args],
     ignoreDefaultArgs: popupBlocking ? ['--disable-popup-blocking'] : [],
