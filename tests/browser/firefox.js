@@ -94,6 +94,15 @@ class FirefoxVisitor {
     return this.dialogs[seen].message;
   }
 
+  // Waits until every window the pages opened (the decoder window) has closed.
+  async PopupsClosed() {
+    const until = Date.now() + TIMEOUT;
+    while (!this.popups.every((popup) => popup.isClosed())) {
+      if (Date.now() > until) throw new Error('a window the page opened stays open');
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  }
+
   AssertNoScriptErrors() {
     assert.deepEqual(this.errors, [], 'script errors in the pages');
   }

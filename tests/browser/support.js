@@ -60,17 +60,33 @@ function FormOf(options) {
 
 // Publishes `page` (bytes or UTF-8 text) as FOLDER/NAME with nemora-cli.
 function Publish(folder, name, page, password, options = []) {
+  return PublishRun(folder, { [name]: page }, password, options);
+}
+
+// Publishes pages ({ NAME: bytes or UTF-8 text }) into FOLDER in one run of
+// nemora-cli, so that the strong form's pages share one key.
+function PublishRun(folder, pages, password, options = []) {
   const sources = path.join(path.dirname(folder), '.pages', path.basename(folder));
   fs.mkdirSync(sources, { recursive: true });
-  const pageFile = path.join(sources, name);
-  fs.writeFileSync(pageFile, page);
+  const pageFiles = Object.entries(pages).map(([name, page]) => {
+    fs.writeFileSync(path.join(sources, name), page);
+    return path.join(sources, name);
+  });
   const result = spawnSync(
     settings.cli,
-    ['lock', pageFile, '-o', folder, '--password-stdin', ...options, ...FormOf(options)],
+    ['lock', ...pageFiles, '-o', folder, '--password-stdin', ...options, ...FormOf(options)],
     { input: `${password}\n`, encoding: 'utf8' });
   assert.equal(result.status, 0,
-    `nemora-cli lock ${name} failed (${result.status}): ${result.stderr}${result.stdout}`);
+    `nemora-cli lock ${Object.keys(pages).join(' ')} failed (${result.status}): ${result.stderr}${result.stdout}`);
   return folder;
+}
+
+// Locks the folder SITE whole (nemora-cli lock -r, the strong form) into OUT.
+function PublishSite(site, out, password, options = []) {
+  const result = spawnSync(settings.cli, ['lock', '-r', site, '-o', out, '--password-stdin', ...options],
+    { input: `${password}\n`, encoding: 'utf8' });
+  assert.equal(result.status, 0, `nemora-cli lock -r failed (${result.status}): ${result.stderr}`);
+  return out;
 }
 
 // Page bytes in an encoding that iconv knows.
@@ -259,6 +275,8 @@ module.exports = {
   WorkFolder,
   FormOf,
   Publish,
+  PublishRun,
+  PublishSite,
   Encode,
   StartServer,
   Launch,
