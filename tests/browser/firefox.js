@@ -5,8 +5,6 @@
 // storage apart), answer dialogs and keep every script error.
 
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 const { settings, TIMEOUT } = require('./support');
 
@@ -29,16 +27,13 @@ const PREFERENCES = {
   'toolkit.telemetry.enabled': false,
 };
 
-// The browser for one test file, its profile in a fresh folder under `work`.
-async function LaunchFirefox(work) {
-  const profile = path.join(work, 'firefox-profile');
-  fs.rmSync(profile, { recursive: true, force: true });
-  fs.mkdirSync(profile, { recursive: true });
+// The browser for one test file. puppeteer gives it a new empty profile in
+// a temporary folder, which it removes when the browser closes.
+function LaunchFirefox() {
   return puppeteer.launch({
     browser: 'firefox',
     executablePath: settings.firefox,
     headless: true,
-    userDataDir: profile,
     extraPrefsFirefox: PREFERENCES,
     timeout: 60000,
   });

@@ -50,7 +50,7 @@ describe('the published pages in Firefox ESR', () => {
   before(async () => {
     root = WorkFolder('sites-firefox');
     server = await StartServer(root);
-    browser = await LaunchFirefox(root);
+    browser = await LaunchFirefox();
   });
 
   after(async () => {
