@@ -9,7 +9,7 @@ packages=(
   libcli11-dev uuid-dev libsodium-dev zlib1g-dev libdeflate-dev
   clang libclang-rt-14-dev
   default-jdk ecj junit4 xvfb xauth
-  chromium
+  chromium firefox-esr
   # A real documentation tree for the sealed-site test: search, summaries, anchors.
   python3.11-doc
   # Qt's HTTP server module needs the WebSockets one to be found by CMake,

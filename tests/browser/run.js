@@ -1,13 +1,14 @@
 'use strict';
 // Runs one browser test file (ctest's browser_<name>, one entry per
 // *.test.js) under node's test runner, with the paths it needs. playwright-core
-// is installed from the lockfile when node_modules is missing: ctest's
+// (Chromium) and puppeteer-core (Firefox ESR) are installed from the lockfile
+// when node_modules lacks either: ctest's
 // browser_install does that once, before the test files, which may run side
 // by side.
 //
 //   node run.js --install --npm PATH
-//   node run.js --cli PATH --chromium PATH --npm PATH --java PATH --javac PATH --out FOLDER
-//               --file FILE [--preview PATH]
+//   node run.js --cli PATH --chromium PATH --firefox PATH --npm PATH --java PATH --javac PATH
+//               --out FOLDER --file FILE [--preview PATH]
 //
 // --preview names the window program's page server (preview_serve), built
 // with the window program; without it the tests of that server are skipped.
@@ -16,7 +17,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const names = { cli: 'NEMORA_CLI', chromium: 'NEMORA_CHROMIUM', java: 'NEMORA_JAVA',
+const names = { cli: 'NEMORA_CLI', chromium: 'NEMORA_CHROMIUM', firefox: 'NEMORA_FIREFOX', java: 'NEMORA_JAVA',
   javac: 'NEMORA_JAVAC', out: 'NEMORA_TEST_OUT', npm: null, preview: 'NEMORA_PREVIEW', file: null };
 const optional = new Set(['preview']);
 const options = {};
@@ -37,7 +38,7 @@ for (const name of installOnly ? ['npm'] : Object.keys(names)) {
   }
 }
 
-if (!fs.existsSync(path.join(__dirname, 'node_modules', 'playwright-core'))) {
+if (!['playwright-core', 'puppeteer-core'].every((name) => fs.existsSync(path.join(__dirname, 'node_modules', name)))) {
   const install = spawnSync(options.npm, ['ci', '--no-audit', '--no-fund'], { cwd: __dirname, stdio: 'inherit' });
   if (install.status !== 0) {
     console.error('run.js: npm ci failed');

@@ -1,19 +1,20 @@
 'use strict';
 // What the browser tests share: sets published by the real nemora-cli, a
 // static HTTP server on 127.0.0.1 that the test starts and stops, Chromium
-// driven by playwright-core, the visitor's side of the page flow, and the
+// driven by playwright-core (loaded when a test launches it, so that the
+// Firefox tests share the rest), the visitor's side of the page flow, and the
 // applet's own answers (AppletOracle on the JVM, over the published decoder.jar).
 
 const assert = require('node:assert/strict');
 const { execFileSync, spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { chromium } = require('playwright-core');
 const { CHROMIUM_FLAGS, StartServer } = require('./server');
 
 const settings = {
   cli: Required('NEMORA_CLI'),
   chromium: Required('NEMORA_CHROMIUM'),
+  firefox: Required('NEMORA_FIREFOX'),
   java: Required('NEMORA_JAVA'),
   javac: Required('NEMORA_JAVAC'),
   out: Required('NEMORA_TEST_OUT'),
@@ -59,17 +60,33 @@ function FormOf(options) {
 
 // Publishes `page` (bytes or UTF-8 text) as FOLDER/NAME with nemora-cli.
 function Publish(folder, name, page, password, options = []) {
+  return PublishRun(folder, { [name]: page }, password, options);
+}
+
+// Publishes pages ({ NAME: bytes or UTF-8 text }) into FOLDER in one run of
+// nemora-cli, so that the strong form's pages share one key.
+function PublishRun(folder, pages, password, options = []) {
   const sources = path.join(path.dirname(folder), '.pages', path.basename(folder));
   fs.mkdirSync(sources, { recursive: true });
-  const pageFile = path.join(sources, name);
-  fs.writeFileSync(pageFile, page);
+  const pageFiles = Object.entries(pages).map(([name, page]) => {
+    fs.writeFileSync(path.join(sources, name), page);
+    return path.join(sources, name);
+  });
   const result = spawnSync(
     settings.cli,
-    ['lock', pageFile, '-o', folder, '--password-stdin', ...options, ...FormOf(options)],
+    ['lock', ...pageFiles, '-o', folder, '--password-stdin', ...options, ...FormOf(options)],
     { input: `${password}\n`, encoding: 'utf8' });
   assert.equal(result.status, 0,
-    `nemora-cli lock ${name} failed (${result.status}): ${result.stderr}${result.stdout}`);
+    `nemora-cli lock ${Object.keys(pages).join(' ')} failed (${result.status}): ${result.stderr}${result.stdout}`);
   return folder;
+}
+
+// Locks the folder SITE whole (nemora-cli lock -r, the strong form) into OUT.
+function PublishSite(site, out, password, options = []) {
+  const result = spawnSync(settings.cli, ['lock', '-r', site, '-o', out, '--password-stdin', ...options],
+    { input: `${password}\n`, encoding: 'utf8' });
+  assert.equal(result.status, 0, `nemora-cli lock -r failed (${result.status}): ${result.stderr}`);
+  return out;
 }
 
 // Page bytes in an encoding that iconv knows.
@@ -82,7 +99,7 @@ function Encode(text, charset) {
 // Chromium as the tests' browser; popup blocking stays on only when asked,
 // since playwright turns it off by default.
 function Launch({ popupBlocking = false, args = [] } = {}) {
-  return chromium.launch({
+  return require('playwright-core').chromium.launch({
     executablePath: settings.chromium,
     args: [...CHROMIUM_FLAGS, ...args],
     ignoreDefaultArgs: popupBlocking ? ['--disable-popup-blocking'] : [],
@@ -302,6 +319,8 @@ module.exports = {
   WorkFolder,
   FormOf,
   Publish,
+  PublishRun,
+  PublishSite,
   Encode,
   StartServer,
   Launch,
