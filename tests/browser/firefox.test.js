@@ -15,7 +15,11 @@ const { HOST, LaunchFirefox, FirefoxVisitor, BodyLines } = require('./firefox');
 
 const PASSWORD = '開けゴマ open sesame';
 const WRONG = 'not the password';
-const STRONG_MESSAGES = { wrong: 'パスワードが違います。もう一度入力してください。' };
+const STRONG_MESSAGES = {
+  wrong: 'パスワードが違います。もう一度入力してください。',
+  forgotten: 'この端末に記憶したパスワードの鍵をすべて消去しました。',
+  perFile: 'ディスク上のフォルダから開いたため、このブラウザーではページごとにパスワードを尋ねます。Web サーバーから開くと、一度の入力でサイトのすべてのページが開きます。',
+};
 const BLOCKED_LINE = 'デコーダーのウィンドウがブラウザーに止められました。ここをクリックしてデコーダーを開いてください。';
 const FILE_LINES = [
   'このページはWebサーバーから開いてください。',
@@ -221,6 +225,17 @@ describe('the published pages in Firefox ESR', () => {
           await other.waitForSelector('#text');
         }
         assert.deepEqual(await BodyLines(other), ['別のページ', '同じ鍵で開きます。']);
+
+        // #nemora-forget: the form again with a line that says so, and
+        // nothing left for the next reload (from file://, what this page
+        // kept: its storage is its own).
+        await page.goto('about:blank');
+        await page.goto(Address(c.where, folder, 'index.html') + '#nemora-forget');
+        await page.waitForSelector('#nemora-password:not([disabled])');
+        assert.equal(await page.$eval('#nemora-status', (status) => status.textContent), STRONG_MESSAGES.forgotten);
+        assert.equal(await page.evaluate(() => location.hash), '');
+        await page.reload();
+        await page.waitForSelector('#nemora-password:not([disabled])');
         visitor.AssertNoScriptErrors();
         await visitor.Close();
       });
@@ -276,6 +291,10 @@ describe('the published pages in Firefox ESR', () => {
         const visitor = await FirefoxVisitor.Create(browser);
         const page = await visitor.NewPage();
         await page.goto(Address(c.where, out, 'index.html'));
+        await page.waitForSelector('#nemora-password:not([disabled])');
+        // Where every page asks, the form says why.
+        assert.equal(await page.$eval('#nemora-status', (status) => status.textContent),
+          c.nextAsks ? STRONG_MESSAGES.perFile : '');
         await Unlock(page, PASSWORD);
         assert.deepEqual(await Shown(page, '封じられたサイトの表紙'), { width: 7, color: 'rgb(12, 34, 56)' });
 

@@ -50,6 +50,7 @@
       show: '表示',
       hide: '隠す',
       forgotten: 'この端末に記憶したパスワードの鍵をすべて消去しました。',
+      perFile: 'ディスク上のフォルダから開いたため、このブラウザーではページごとにパスワードを尋ねます。Web サーバーから開くと、一度の入力でサイトのすべてのページが開きます。',
       lock: 'ロック',
       lockTitle: 'このサイトの鍵を忘れて、パスワードの入力に戻ります',
     },
@@ -68,6 +69,7 @@
       show: 'Show',
       hide: 'Hide',
       forgotten: 'Every key this device remembered for these pages has been removed.',
+      perFile: 'Opened from a folder on disk, this browser keeps the key for this page alone, so every page asks for the password. From a web server, one password opens every page of the site.',
       lock: 'Lock',
       lockTitle: 'Forget this site\'s key and ask for the password again',
     },
@@ -370,6 +372,13 @@
         }
       },
     };
+  }
+
+  // Some browsers (Firefox) make every file:// page an origin of its own,
+  // with storage of its own: a key kept by one page of a site is not seen
+  // by the next, and the visitor should know why they are asked again.
+  function StoragePerFile() {
+    return location.protocol === 'file:' && location.origin === 'null';
   }
 
   function Expired(entry) {
@@ -1456,6 +1465,7 @@
     var session = site ? SiteSession(site, header) : null;
     if (site && !session) Say(messages.storage, false);
     else if (forgotten) Say(messages.forgotten, false);
+    else if (site && StoragePerFile()) Say(messages.perFile, false);
 
     function Ready() {
       password.disabled = false;
