@@ -62,7 +62,8 @@ std::optional<std::vector<std::uint8_t>> SealedSiteReader::KeyContainer(const st
         }
         if (!walk->is_regular_file(error) || !IsPageName(walk->path())) continue;
         if (const auto page = ReadFile(walk->path())) {
-            if (auto container = StrongPage::ReadContainer(*page)) return container;
+            auto container = StrongPage::ReadContainer(*page);
+            if (container && !container->empty()) return container;
         }
     }
     return std::nullopt;

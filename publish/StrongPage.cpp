@@ -1,13 +1,16 @@
 #include "publish/StrongPage.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <sodium.h>
 #include <string>
 #include <vector>
 
 #include "engine/TextId.h"
+#include "engine/strong/Base64Letters.h"
 #include "publish/ValueFormat.h"
 #include "res/StringTable.h"
 
@@ -190,6 +193,57 @@ std::optional<std::string_view> DataElementText(std::string_view text) {
     }
 }
 
+constexpr std::string_view kBase64Letters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+bool IsAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// Decodes base64 as browsers do (atob, Uint8Array.fromBase64): ASCII
+// whitespace anywhere is skipped, the padding may be left out, the bits a
+// last letter carries beyond the last byte are dropped; anything else that
+// is not base64 fails. The page's script reads its data so, and a reader
+// that refused what a browser opens, or opened what it refuses, would
+// disagree with it about the same page.
+std::optional<std::vector<std::uint8_t>> ForgivingBase64(std::string_view text) {
+    std::string compact;
+    if (std::find_if(text.begin(), text.end(), IsAsciiSpace) != text.end()) {
+        compact.reserve(text.size());
+        std::copy_if(text.begin(), text.end(), std::back_inserter(compact),
+                     [](char c) { return !IsAsciiSpace(c); });
+        text = compact;
+    }
+    if (text.size() % 4 == 0 && text.ends_with('='))
+        text.remove_suffix(text.ends_with("==") ? 2 : 1);
+    if (text.size() % 4 == 1 || !engine::strong::Base64Letters::All(text)) return std::nullopt;
+    const std::size_t whole = text.size() / 4 * 4;
+    std::vector<std::uint8_t> bytes(whole / 4 * 3 + 2);
+    std::size_t length = 0;
+    if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), whole, nullptr, &length, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0 ||
+        length != whole / 4 * 3) {
+        return std::nullopt;
+    }
+    // The last two or three letters, with the bits past the last byte
+    // cleared, which libsodium would refuse.
+    std::string tail(text.substr(whole));
+    if (!tail.empty()) {
+        const std::size_t at = kBase64Letters.find(tail.back());
+        const std::size_t spare = tail.size() == 2 ? 0x0f : 0x03;
+        tail.back() = kBase64Letters[at & ~spare];
+        std::size_t more = 0;
+        if (sodium_base642bin(bytes.data() + length, bytes.size() - length, tail.data(),
+                              tail.size(), nullptr, &more, nullptr,
+                              sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0) {
+            return std::nullopt;
+        }
+        length += more;
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> StrongPage::ReadContainer(
@@ -197,14 +251,9 @@ std::optional<std::vector<std::uint8_t>> StrongPage::ReadContainer(
     const std::optional<std::string_view> base64 =
         DataElementText({reinterpret_cast<const char*>(page.data()), page.size()});
     if (!base64) return std::nullopt;
-    std::vector<std::uint8_t> container(base64->size() / 4 * 3 + 3);
-    std::size_t length = 0;
-    if (sodium_base642bin(container.data(), container.size(), base64->data(), base64->size(),
-                          " \t\r\n", &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
-        return std::nullopt;
-    }
-    container.resize(length);
-    return container;
+    // A data element that is no base64 is a damaged page: an empty
+    // container, which every reader refuses as damaged.
+    return ForgivingBase64(*base64).value_or(std::vector<std::uint8_t>());
 }
 
 std::string StrongPage::OptionsJson(const std::optional<Remember>& remember,

@@ -56,7 +56,9 @@ public:
                       std::span<const std::uint8_t> container, engine::OutputFile& out);
 
     // The container a published page carries, decoded from its data
-    // element; nothing when the bytes are no such page.
+    // element as a browser decodes it; nothing when the bytes are no such
+    // page, and no bytes when the element holds no base64 (the page is
+    // damaged).
     static std::optional<std::vector<std::uint8_t>> ReadContainer(
         std::span<const std::uint8_t> page);
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <sodium.h>
 
+#include "engine/strong/Base64Letters.h"
 #include "engine/strong/SealedFileFormat.h"
 
 namespace nemora::engine::strong {
@@ -20,24 +21,10 @@ bool IsNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// The standard alphabet, with at most two '=' at the end. Checked here:
-// libsodium's decoder takes some bytes over 127 for letters.
-// A table, for the megabytes of a site's scripts that the audit reads.
-constexpr std::array<bool, 256> kBase64Digits = [] {
-    std::array<bool, 256> digits{};
-    for (const char c :
-         std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
-        digits[static_cast<unsigned char>(c)] = true;
-    return digits;
-}();
-
+// The standard alphabet, with at most two '=' at the end.
 bool IsBase64Text(std::string_view text) {
     const std::size_t padded = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
-    bool all = true;
-    // No early exit: a loop without one runs several bytes at a time.
-    for (std::size_t i = 0; i < text.size() - padded; ++i)
-        all &= kBase64Digits[static_cast<unsigned char>(text[i])];
-    return all;
+    return Base64Letters::All(text.substr(0, text.size() - padded));
 }
 
 // Splits a script into its name and its base64, checked as ReadSealedScript

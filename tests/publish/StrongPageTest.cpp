@@ -146,10 +146,43 @@ TEST(StrongPageTest, RefusesTemplatesAndPagesItCannotUse) {
         EXPECT_FALSE(StrongPage::Write(Span(templ), {.prompt = "p"}, {}, file));
     }
     for (const std::string_view page :
-         {"<html>no data here</html>", "<script id=\"nemora-data\">QUJD",
-          "<script id=\"nemora-data\">not*base64</script>"}) {
+         {"<html>no data here</html>", "<script id=\"nemora-data\">QUJD"}) {
         SCOPED_TRACE(page);
         EXPECT_FALSE(StrongPage::ReadContainer(Span(page)));
+    }
+}
+
+// The data element is read as a browser reads base64 (atob and
+// Uint8Array.fromBase64 agree on these): ASCII whitespace skipped, padding
+// optional, bits past the last byte dropped. What a browser refuses is a
+// damaged page, an empty container, never "no strong page".
+TEST(StrongPageTest, ReadsTheBase64AsABrowserDoes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string container;  // empty: refused
+    };
+    const Case cases[] = {
+        {"whole quanta", "QUJD", "ABC"},
+        {"with padding", "QUI=", "AB"},
+        {"padding left out", "QUI", "AB"},
+        {"two letters", "QQ", "A"},
+        {"spare bits set", "QUJ", "AB"},
+        {"ASCII whitespace anywhere", " Q\tU\nJ\fD\r\n", "ABC"},
+        {"whitespace inside the padding", "QQ= =", "A"},
+        {"one letter too many", "QUJDR", ""},
+        {"too much padding", "QUI==", ""},
+        {"padding in a partial quantum", "QQ=", ""},
+        {"a letter of another alphabet", "QU-D", ""},
+        {"a no-break space", "QU\xc2\xa0JD", ""},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = "<script id=\"nemora-data\">" + c.text + "</script>";
+        const auto container = StrongPage::ReadContainer(Span(page));
+        ASSERT_TRUE(container);
+        EXPECT_EQ(std::string(container->begin(), container->end()), c.container);
     }
 }
 

@@ -97,8 +97,10 @@
   function FromBase64(text) {
     // The browser's own decoder where it has one: several times faster than
     // atob and a loop, for the megabytes of a large page or a site's files.
+    // Both skip ASCII whitespace only and take the padding or leave it, as
+    // nemora-cli unlock does: a page one opens, the other opens too.
     if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
-    var binary = atob(text.replace(/\s+/g, ''));
+    var binary = atob(text);
     var bytes = new Uint8Array(binary.length);
     for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
     return bytes;
