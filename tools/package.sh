@@ -5,8 +5,8 @@
 #   sudo apt install ./build/package/nemora_*.deb
 # --check installs it on this machine (as root), runs both programs from
 # their installed places, and removes it again. --fresh (as root) installs it
-# with apt into a new minimal Debian 12 (debootstrap, from deb.debian.org),
-# as a machine that never had a build would, and runs it there in English and
+# with apt into a new minimal Debian 12 (debootstrap, from the mirror this
+# machine's apt uses), as a machine that never had a build would, and runs it there in English and
 # Japanese.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,7 +46,12 @@ if [ "${1:-}" = "--fresh" ]; then
     rm -rf --one-file-system "$root"
   }
   trap cleanup EXIT
-  debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >/dev/null
+  # The mirror of this machine's own apt sources: the script then works
+  # wherever apt does.
+  mirror=$(apt-get indextargets --format '$(TARGET_OF) $(RELEASE) $(REPO_URI)' \
+    | awk '$1 == "deb" && $2 == "bookworm" && !found { print $3; found = 1 }')
+  [ -n "$mirror" ] || { echo "package.sh: apt's sources name no bookworm mirror" >&2; exit 1; }
+  debootstrap --variant=minbase bookworm "$root" "$mirror" >/dev/null
   mount --bind /dev "$root/dev" && mount -t proc proc "$root/proc"
   cp "$deb" "$root/tmp/"
   # apt's and the maintainer scripts' chatter is shown only when they fail.
