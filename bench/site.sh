@@ -8,7 +8,15 @@
 # leave every page it was given; the first that does not stops the run with
 # its status and error output, never with a figure.
 #
+# Then the strong lock and staticrypt, in turn, each just after another
+# program wrote 400 MB beside them (left in the page cache, as a build or a
+# download leaves it): a run must not wait for other programs' writes.
+#
 #   bench/site.sh [RUNS]      (5 counted runs after one warm-up by default)
+#
+# SITE_BENCH_BEFORE=PATH also times another nemora-cli (an earlier build) in
+# the rounds beside the writer; SITE_BENCH_GENERATED=0 leaves out the
+# generated trees.
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -177,6 +185,10 @@ timed() {
   shift
   [ ! -e "$out" ] || fail "$out is there already"
   sync
+  # Another program's writes, done but not yet on the disk.
+  if [ "${beside_mb:-0}" -gt 0 ]; then
+    dd if=/dev/zero of="$work/beside" bs=1M count="$beside_mb" status=none || fail "dd failed"
+  fi
   local start=$EPOCHREALTIME status=0
   /usr/bin/time -f '%M %U %S' -o "$work/$name.time" "$@" <"$work/password" \
     >"$work/$name.log" 2>&1 || status=$?
@@ -346,6 +358,57 @@ for name in classic strong j1; do
         verdict(r <= pr / 4, sprintf("%.1f MB", (r - pr / 4) / 1024))
     }'
 done
+
+# ---------------------------------------------------------------- beside a writer
+before_cli=${SITE_BENCH_BEFORE:-}
+[ -z "$before_cli" ] || [ -x "$before_cli" ] || fail "SITE_BENCH_BEFORE=$before_cli is no program"
+beside_round() {
+  round_no=$((round_no + 1))
+  local o5=$work/out/busy-strong-$round_no o6=$work/out/busy-before-$round_no o7=$work/out/busy-peer-$round_no
+  beside_mb=400
+  timed busy-strong "$o5" check_ours "$o5" "$work/ours" strong -- \
+    "$cli" lock -r "$site" -o "$o5" --password-stdin --strong
+  if [ -n "$before_cli" ]; then
+    timed busy-before "$o6" check_ours "$o6" "$work/ours" strong -- \
+      "$before_cli" lock -r "$site" -o "$o6" --password-stdin --strong
+  fi
+  STATICRYPT_PASSWORD=$password timed busy-peer "$o7" check_peer "$o7/$(basename "$peer_site")" "$work/peer" \
+    "$peer_site" -- node "$staticrypt" "$peer_site" -r -d "$o7" --short -c false --remember 7 -s "$peer_salt"
+  beside_mb=0
+  rm -f "$work/beside"
+}
+echo
+echo "== Beside a writer: each run just after dd wrote 400 MB on the same file system, in turn; load $(loadavg)"
+counting=0
+beside_round
+counting=1
+for ((i = 1; i <= runs; i++)); do beside_round; done
+echo
+echo "| run, 400 MB just written beside it | wall s | against the same run on a quiet disk |"
+echo "|---|---|---|"
+for name in busy-strong busy-before busy-peer; do
+  case $name in
+    busy-strong) label="nemora-cli lock -r --strong" quiet=$strong_m ;;
+    busy-before) [ -n "$before_cli" ] || continue
+      label="the same, by SITE_BENCH_BEFORE" quiet= ;;
+    busy-peer) label="staticrypt $staticrypt_version -r" quiet=$peer_m ;;
+  esac
+  read -r m lo hi <<<"$(figure "$name" 2)"
+  awk -v l="$label" -v m="$m" -v lo="$lo" -v hi="$hi" -v q="$quiet" 'BEGIN {
+    printf "| %s | %.3f (%.3f-%.3f) | %s |\n", l, m / 1e6, lo / 1e6, hi / 1e6, q == "" ? "-" : sprintf("%.2f x", m / q)
+  }'
+done
+read -r busy_m _ _ <<<"$(figure busy-strong 2)"
+read -r busy_peer_m _ _ <<<"$(figure busy-peer 2)"
+awk -v m="$busy_m" -v p="$busy_peer_m" 'BEGIN { printf "Beside the writer, staticrypt takes %.1f times as long as ours\n", p / m }'
+
+if [ "${SITE_BENCH_GENERATED:-1}" = 0 ]; then
+  echo "Load: $load_start at the start, $load_part1 after the python tree, $(loadavg) at the end"
+  rm -rf "$work/out" "$work/peer-site"
+  sync
+  date +%s >"$deleted_stamp"
+  exit 0
+fi
 
 # ---------------------------------------------------------------- generated trees
 # Pages of 2-6 KB, twenty to a folder, folders three deep (s/t/u), so both

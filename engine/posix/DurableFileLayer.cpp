@@ -3,16 +3,44 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/TemporaryName.h"
 #include "engine/posix/FileDescriptor.h"
 
 namespace nemora::engine::posix {
+
+struct DurableFileLayer::Changed {
+    std::mutex lock;
+    std::vector<std::string> files;
+    std::set<std::string> folders;
+
+    void Note(std::string file, std::string folder) {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (!file.empty()) files.push_back(std::move(file));
+        folders.insert(std::move(folder));
+    }
+};
+
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string FolderOf(const fs::path& path) {
+    return path.parent_path().empty() ? "." : path.parent_path().string();
+}
+
+// Waits until `path`'s data (or a folder's entries) is on the disk; a
+// file removed meanwhile has nothing left to wait for.
+bool Sync(const std::string& path, int flags) {
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | flags));
+    if (!fd.Valid()) return errno == ENOENT;
+    return ((flags & O_DIRECTORY) != 0 ? ::fsync(fd.Get()) : ::fdatasync(fd.Get())) == 0;
+}
 
 // Makes a rename in the folder survive a crash; a folder that cannot be
 // opened for that is left as the rename left it.
@@ -47,8 +75,14 @@ private:
 
 class DurableOutput : public OutputFile {
 public:
-    DurableOutput(int fd, fs::path temporary, fs::path target, bool flush)
-        : file_(fd), temporary_(std::move(temporary)), target_(std::move(target)), flush_(flush) {}
+    // `changed`: the deferred layer's record, where the file goes once
+    // committed; null when the file is flushed on its commit.
+    DurableOutput(int fd, fs::path temporary, fs::path target,
+                  std::shared_ptr<DurableFileLayer::Changed> changed)
+        : file_(fd),
+          temporary_(std::move(temporary)),
+          target_(std::move(target)),
+          changed_(std::move(changed)) {}
 
     ~DurableOutput() override {
         if (committed_) return;
@@ -69,12 +103,22 @@ public:
 
     bool Commit() override {
         if (!file_.Valid()) return false;
-        // The data reaches the disk before the name does.
-        if (flush_ && ::fsync(file_.Get()) != 0) return Fail(errno);
+        if (changed_) {
+            // Its write starts now, beside the run's other work, so that
+            // FlushAll finds it done.
+            ::sync_file_range(file_.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        } else if (::fsync(file_.Get()) != 0) {
+            // The data reaches the disk before the name does.
+            return Fail(errno);
+        }
         if (!file_.Close()) return Fail(errno);
         if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);
         committed_ = true;
-        if (flush_) SyncFolder(target_.parent_path());
+        if (changed_) {
+            changed_->Note(target_.string(), FolderOf(target_));
+        } else {
+            SyncFolder(target_.parent_path());
+        }
         return true;
     }
 
@@ -89,7 +133,7 @@ private:
     FileDescriptor file_;
     fs::path temporary_;
     fs::path target_;
-    bool flush_;
+    std::shared_ptr<DurableFileLayer::Changed> changed_;
     bool committed_ = false;
     Result failure_ = Result::FileError;
 };
@@ -116,12 +160,22 @@ std::unique_ptr<OutputFile> DurableFileLayer::CreateReplacing(const std::string&
         const fs::path temporary = TemporaryName::Beside(target);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_);
         if (fd >= 0) {
-            return std::make_unique<DurableOutput>(fd, temporary, target,
-                                                   flush_ == Flush::EachFile);
+            return std::make_unique<DurableOutput>(fd, temporary, target, changed_);
         }
         if (errno != EEXIST) return nullptr;  // the folder refuses new files
     }
     return nullptr;
+}
+
+DurableFileLayer::DurableFileLayer(mode_t mode, Flush flush)
+    : mode_(mode),
+      flush_(flush),
+      changed_(flush == Flush::Deferred ? std::make_shared<Changed>() : nullptr) {}
+
+// The folder whose entries changed when `path` (a file or a folder, without
+// a trailing '/') came or went.
+void DurableFileLayer::NoteFolderOf(const std::string& path) {
+    if (changed_) changed_->Note({}, FolderOf(path));
 }
 
 DurableFileLayer& DurableFileLayer::Instance() {
@@ -136,11 +190,17 @@ int DurableFileLayer::MakeFolders(const std::string& path) {
 }
 
 int DurableFileLayer::RemoveFile(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+    if (::unlink(path.c_str()) != 0) return errno;
+    NoteFolderOf(path);
+    return 0;
 }
 
 int DurableFileLayer::RemoveEmptyFolder(const std::string& path) {
-    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+    if (::rmdir(path.c_str()) != 0) return errno;
+    fs::path folder = fs::path(path).lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();  // "a/b/"
+    NoteFolderOf(folder.string());
+    return 0;
 }
 
 int DurableFileLayer::ProbeFolder(const std::string& folder) {
@@ -167,7 +227,10 @@ bool DurableFileLayer::LinkReplacing(const std::string& source, const std::strin
             if (errno == EEXIST) continue;
             return false;
         }
-        if (::rename(temporary.c_str(), target.c_str()) == 0) return true;
+        if (::rename(temporary.c_str(), target.c_str()) == 0) {
+            NoteFolderOf(target);
+            return true;
+        }
         ::unlink(temporary.c_str());
         return false;
     }
@@ -175,9 +238,20 @@ bool DurableFileLayer::LinkReplacing(const std::string& source, const std::strin
 }
 
 bool DurableFileLayer::FlushAll(const std::string& path) {
-    if (flush_ == Flush::EachFile) return true;  // each file reached the disk on its commit
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.Valid() && ::syncfs(fd.Get()) == 0;
+    if (!changed_) return true;  // each file reached the disk on its commit
+    std::vector<std::string> files;
+    std::set<std::string> folders;
+    {
+        const std::lock_guard<std::mutex> hold(changed_->lock);
+        files.swap(changed_->files);
+        folders.swap(changed_->folders);
+    }
+    // The files' data first, then the folders that name them.
+    bool all = true;
+    for (const std::string& file : files) all &= Sync(file, 0);
+    for (const std::string& folder : folders) all &= Sync(folder, O_DIRECTORY);
+    const FileDescriptor top(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return all && top.Valid() && ::fsync(top.Get()) == 0;
 }
 
 }  // namespace nemora::engine::posix

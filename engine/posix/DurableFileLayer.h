@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <sys/types.h>
 
 #include "engine/FileLayer.h"
@@ -17,17 +18,17 @@ namespace nemora::engine::posix {
 // only (its StdioFileLayer renames without flushing).
 class DurableFileLayer : public FileLayer {
 public:
-    // When files reach the disk: each before its rename, or all at once when
+    // When files reach the disk: each before its rename, or at the end when
     // the caller says so (FlushAll), for runs that write thousands of files
-    // where a flush per file would cost more than the work. A deferred file
-    // still appears whole or not at all to other programs; after a power cut
-    // before FlushAll it may be empty.
+    // where a flush per file, each waiting for its own write, would cost more
+    // than the work. A deferred file's write to the disk starts as it is
+    // committed; it still appears whole or not at all to other programs, and
+    // after a power cut before FlushAll it may be empty.
     enum class Flush { EachFile, Deferred };
 
     // Files are made with `mode` (less the umask): published pages must be
     // readable by the web server, settings by their owner only.
-    explicit DurableFileLayer(mode_t mode = 0666, Flush flush = Flush::EachFile)
-        : mode_(mode), flush_(flush) {}
+    explicit DurableFileLayer(mode_t mode = 0666, Flush flush = Flush::EachFile);
 
     std::unique_ptr<InputFile> OpenForReading(const std::string& path) override;
     std::unique_ptr<OutputFile> CreateReplacing(const std::string& path) override;
@@ -36,15 +37,23 @@ public:
     int RemoveFile(const std::string& path) override;
     int RemoveEmptyFolder(const std::string& path) override;
     bool LinkReplacing(const std::string& source, const std::string& target) override;
-    // Deferred: flushes the whole file system that holds `path` (syncfs).
+    // Deferred: waits until every file this layer committed, and every
+    // folder it changed, `path` among them, is on the disk; only those, so
+    // a run does not wait for what other programs write to the same disk.
     bool FlushAll(const std::string& path) override;
 
     // The one the programs share, with mode 0666.
     static DurableFileLayer& Instance();
 
+    // What a deferred layer changed since its last FlushAll.
+    struct Changed;
+
 private:
+    void NoteFolderOf(const std::string& path);
+
     mode_t mode_;
     Flush flush_;
+    std::shared_ptr<Changed> changed_;
 };
 
 }  // namespace nemora::engine::posix

@@ -53,5 +53,32 @@ TEST(DurableFileLayerTest, ReadsOnlyRegularFiles) {
     EXPECT_EQ(read, page);
 }
 
+// A deferred layer flushes, at the end, what it changed: files committed,
+// linked and removed, folders removed, in folders at any depth; what was
+// removed again meanwhile is no failure, an output that is not there is.
+TEST(DurableFileLayerTest, FlushesWhatADeferredRunChanged) {
+    test::TempDir dir;
+    DurableFileLayer files(0666, DurableFileLayer::Flush::Deferred);
+    const fs::path out = dir.Path() / "out";
+    ASSERT_EQ(files.MakeFolders((out / "a/b").string()), 0);
+    ASSERT_EQ(files.MakeFolders((out / "empty").string()), 0);
+    for (const char* name : {"top.html", "a/one.html", "a/b/two.html", "a/b/gone.html"}) {
+        SCOPED_TRACE(name);
+        const auto file = files.CreateReplacing((out / name).string());
+        ASSERT_TRUE(file);
+        const auto bytes = test::Bytes(name);
+        ASSERT_TRUE(file->Write(bytes.data(), bytes.size()));
+        ASSERT_TRUE(file->Commit());
+    }
+    ASSERT_TRUE(files.LinkReplacing((out / "top.html").string(), (out / "a/linked.html").string()));
+    ASSERT_EQ(files.RemoveFile((out / "a/b/gone.html").string()), 0);
+    ASSERT_EQ(files.RemoveEmptyFolder((out / "empty/").string()), 0);
+    fs::remove(out / "a/one.html");  // by another program, before the flush
+    EXPECT_TRUE(files.FlushAll(out.string()));
+    EXPECT_TRUE(files.FlushAll(out.string())) << "nothing new";
+    EXPECT_EQ(test::ReadAll((out / "a/b/two.html").string()), test::Bytes("a/b/two.html"));
+    EXPECT_FALSE(files.FlushAll((dir.Path() / "missing").string()));
+}
+
 }  // namespace
 }  // namespace nemora::engine::posix
