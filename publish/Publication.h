@@ -76,7 +76,8 @@ public:
     std::optional<engine::strong::SealedKeys> SiteKeys() const;
 
     // Writes the files that all the pages of `folder` share: "decoder.htm"
-    // and "decoder.jar", or "nemora-strong.js" for the strong lock.
+    // and "decoder.jar", or "nemora-strong.js" and "nemora-strong.css" for the
+    // strong lock.
     PublicationOutcome WriteSharedFiles(const std::string& folder) const;
 
     const PublicationOptions& Options() const { return options_; }

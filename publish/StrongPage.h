@@ -40,10 +40,12 @@ public:
     // False when a write fails, or when the template lacks a marker (the
     // page would not open). An empty prompt gives the default one in
     // `language`, the page's. `site`: the page belongs to a sealed site.
+    // `integrity`: the template's integrity attributes are kept (else
+    // they are left out, so that the page opens from a folder on disk).
     static bool Write(std::span<const std::uint8_t> templ, std::string_view prompt,
                       res::Language language, const std::optional<Remember>& remember,
                       std::span<const std::uint8_t> container, engine::OutputFile& out,
-                      const std::optional<SitePlace>& site = std::nullopt);
+                      const std::optional<SitePlace>& site = std::nullopt, bool integrity = false);
 
     // The container a published page carries, decoded from its data
     // element; nothing when the bytes are no such page.
