@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -15,6 +18,7 @@
 #include "cli/TerminalProgress.h"
 #include "engine/LockedDocument.h"
 #include "engine/posix/DurableFileLayer.h"
+#include "publish/ContentPolicy.h"
 #include "publish/PageEncoding.h"
 #include "publish/PathNames.h"
 #include "publish/Publication.h"
@@ -178,11 +182,66 @@ int LockPages(const LockOptions& options, const LockInputs& inputs,
     return status;
 }
 
+// The _headers files a --csp run must not replace: one already in the
+// output that holds anything but this run's own text (an earlier --csp
+// run's is replaced), and one at the top of the site (its own, for its
+// host), which the run would seal or copy into the output's place.
+std::optional<std::string> TakenHeadersFile(const LockOptions& options, const std::string& folder,
+                                            const std::string& wanted) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (options.recursive && options.pages.size() == 1) {
+        const fs::path own =
+            fs::path(NormalPath(options.pages.front())) / publish::ContentPolicy::kHeadersFile;
+        if (fs::exists(own, error)) return own.string();
+    }
+    const fs::path out = fs::path(folder) / publish::ContentPolicy::kHeadersFile;
+    if (!fs::exists(out, error)) return std::nullopt;
+    std::ifstream in(out, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad() || text != wanted) return out.string();
+    return std::nullopt;
+}
+
+void PrintPolicy(const std::string& policy) {
+    std::printf("Content-Security-Policy: %s\n", policy.c_str());
+}
+
+// Writes OUT/_headers with the run's policy and prints the policy.
+int WriteHeadersFile(const std::string& folder, const std::string& text,
+                     const std::string& policy) {
+    const std::string path =
+        (std::filesystem::path(folder) / publish::ContentPolicy::kHeadersFile).string();
+    const std::unique_ptr<engine::OutputFile> file =
+        engine::posix::DurableFileLayer::Instance().CreateReplacing(path);
+    if (!file) {
+        Report(path, engine::Result::CannotCreate);
+        return kExitPublish;
+    }
+    if (!file->Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) ||
+        !file->Commit()) {
+        Report(path, file->Failure(), path);
+        return kExitPublish;
+    }
+    PrintPolicy(policy);
+    return kExitOk;
+}
+
 }  // namespace
 
 int Lock(const LockOptions& options, std::int32_t keepTicks) {
     // Once for the run, before the password is typed for it.
     if (options.classic && !options.quiet) Report(kProgram, CliText::ClassicNotice);
+    const std::string folder = NormalPath(options.folder);
+    const std::string policy = publish::ContentPolicy::For(options.recursive);
+    const std::string headers = publish::ContentPolicy::HeadersFile(policy);
+    if (options.csp) {
+        if (const std::optional<std::string> taken = TakenHeadersFile(options, folder, headers)) {
+            Report(kProgram, CliText::HeadersFileTaken, *taken);
+            PrintPolicy(policy);
+            return kExitUsage;
+        }
+    }
     // Single pages are checked before the password is asked; a site's
     // pages as its walk meets them.
     LockInputs inputs{options.pages};
@@ -215,9 +274,10 @@ int Lock(const LockOptions& options, std::int32_t keepTicks) {
             return kExitPublish;
         }
     }
-    const std::string folder = NormalPath(options.folder);
-    if (options.recursive) return LockSite(options, made, folder);
-    return LockPages(options, inputs, made, folder);
+    const int status = options.recursive ? LockSite(options, made, folder)
+                                         : LockPages(options, inputs, made, folder);
+    if (!options.csp || status != kExitOk) return status;
+    return WriteHeadersFile(folder, headers, policy);
 }
 
 }  // namespace nemora::cli

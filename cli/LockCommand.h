@@ -48,6 +48,9 @@ struct LockOptions {
     bool includeHidden = false;
     bool noOutsideLinks = false;
     bool link = false;
+    // Print the Content-Security-Policy the output needs and write it as
+    // OUT/_headers (strong form).
+    bool csp = false;
     PasswordOptions password;
 };
 

@@ -63,8 +63,8 @@ bool TakeEncoding(cli::LockOptions& options) {
 
 // The options that the classic form has no use for: refused with --classic
 // rather than silently ignored.
-constexpr const char* kStrongOnly[] = {"--strong", "--kdf-memory", "--kdf-passes",
-                                       "--public", "--title",      "--lock-button"};
+constexpr const char* kStrongOnly[] = {"--strong", "--kdf-memory", "--kdf-passes", "--public",
+                                       "--title",  "--lock-button", "--csp"};
 
 // The remember options' names, and the former names (after the classic
 // form's cookie) that stay accepted.
@@ -240,6 +240,12 @@ int main(int argc, char** argv) {
     lockCommand->add_flag("--link", lock.link,
                           "With -r: hard links in place of copies where the file system allows "
                           "(files from outside the site are always copied)");
+    lockCommand->add_flag("--csp", lock.csp,
+                          "Strong form: print the Content-Security-Policy the published files "
+                          "need (a sealed site's blob: URLs included) and write it to the "
+                          "output folder as _headers, for hosts that read one; an existing "
+                          "_headers that --csp did not write is left alone and the run refused. "
+                          "A page's own inline scripts and styles need what they needed before");
     lockCommand->add_flag("-q,--quiet", lock.quiet,
                           "No notices or warnings: neither the classic form's notice nor the "
                           "short-password warning (errors, and the lines that say what was "
@@ -289,6 +295,9 @@ int main(int argc, char** argv) {
         if (ReportConflict(*lockCommand, lock)) return cli::kExitUsage;
         // The form decides which encoding names its decoders read.
         lock.publication.strong = !lock.classic;
+        // A page for a server that sends the policy; browsers refuse
+        // integrity-checked files from a folder on disk.
+        lock.publication.integrity = lock.csp;
         lock.promptGiven = lockCommand->count("--prompt") > 0;
         const std::optional<std::int32_t> keepTicks = KeepTicks(lock.cookieDays);
         if (!keepTicks) {

@@ -75,7 +75,8 @@ Kind OwnKind(std::string_view head) {
         return Kind::StrongPage;
     }
     if (head.starts_with("/*! NemoraCrypto") ||
-        head.find("'Nemora strong cipher key v1'") != std::string_view::npos) {
+        head.find("'Nemora strong cipher key v1'") != std::string_view::npos ||
+        head.find("#nemora-status.nemora-missing") != std::string_view::npos) {
         return Kind::StrongScript;
     }
     if (HoldsAll(head, {R"(var urlDecoder = ")", R"(var urlSource = ")", "wndDecoder"})) {

@@ -23,7 +23,7 @@ public:
         LoaderPage,    // the default form's loader page
         DecoderPage,   // the default form's decoder.htm
         StrongPage,    // a page locked with the strong form
-        StrongScript,  // the strong form's nemora-strong.js
+        StrongScript,  // the strong form's nemora-strong.js or nemora-strong.css
     };
 
     // Why a file cannot be opened as a page.

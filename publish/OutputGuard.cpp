@@ -84,7 +84,7 @@ std::vector<std::string> OutputGuard::PageFiles(const std::string& pageFileName,
 }
 
 std::vector<std::string> OutputGuard::SharedFiles(bool strong) {
-    if (strong) return {"nemora-strong.js"};
+    if (strong) return {"nemora-strong.js", "nemora-strong.css"};
     return {"decoder.htm", "decoder.jar"};
 }
 

@@ -81,7 +81,8 @@ public:
 
     // Writes the files that the pages share into `folder`: "decoder.htm"
     // and "decoder.jar" (beside a page, or at a site's top), or
-    // "nemora-strong.js" for the strong lock (beside its pages).
+    // "nemora-strong.js" and "nemora-strong.css" for the strong lock (beside
+    // its pages).
     PublicationOutcome WriteSharedFiles(const std::string& folder) const;
 
     const PublicationOptions& Options() const { return options_; }

@@ -32,6 +32,10 @@ struct PublicationOptions {
     // one page under the page's own name and the shared script. The password
     // is taken as UTF-8, whatever code page 932 holds.
     bool strong = false;
+    // The strong page loads its script and stylesheet with their SHA-384
+    // (integrity attributes): for a server only, as browsers refuse files
+    // with integrity from a folder on disk (nemora-cli lock --csp).
+    bool integrity = false;
     engine::strong::KdfParameters kdf;
     // The strong page's title until it opens (empty: a generic one), so a
     // visitor can tell the tabs apart; the page's own title is never shown

@@ -18,6 +18,7 @@ using engine::Result;
 constexpr const char* kDecoderPage = TemplateValues::kDecoderPage;
 constexpr const char* kDecoderArchive = "decoder.jar";
 constexpr const char* kStrongScript = "nemora-strong.js";
+constexpr const char* kStrongStyle = "nemora-strong.css";
 
 // The templates the visitor reads, in the page language; the decoder
 // archive and the strong lock's script serve both languages.
@@ -84,9 +85,13 @@ PublicationOutcome PublicationWriter::WriteStrongPage(
     if (!file) return {Result::CannotCreate};
     CountingFile counted(*file);
     const std::string prompt = options.Prompt();
-    const StrongPage::Fill fill{
-        prompt, options.title,     options.pageLanguage, RememberOf(options, siteTop),
-        site,   options.lockButton};
+    const StrongPage::Fill fill{prompt,
+                                options.title,
+                                options.pageLanguage,
+                                RememberOf(options, siteTop),
+                                site,
+                                options.lockButton,
+                                options.integrity};
     if (StrongPage::Write(templ, fill, container, counted) && counted.Commit()) {
         PublicationOutcome outcome{Result::Ok};
         outcome.written.push_back({path, counted.Count()});
@@ -121,6 +126,10 @@ PublicationOutcome PublicationWriter::WriteSharedFiles(const PublicationOptions&
     if (options.strong) {
         outcome = WritePage(res::ResourceType::Script, res::kStrongScript, folder + kStrongScript,
                             Expansion{});
+        if (outcome.result == Result::Ok) {
+            outcome.Then(WritePage(res::ResourceType::Style, res::kStrongStyle,
+                                   folder + kStrongStyle, Expansion{}));
+        }
     } else {
         // The decoder page's value markers are inactive: its values are
         // those of no page in particular.

@@ -24,7 +24,8 @@ namespace nemora::publish {
 // Writes the files of a publication into a folder that exists (ending with a
 // '/'): the data file, the loader page, "decoder.htm" and "decoder.jar"; or
 // for the strong lock the page (prompt, form and sealed container) under the
-// page's own name and the shared script "nemora-strong.js". What to write
+// page's own name, the shared script "nemora-strong.js" and its stylesheet
+// "nemora-strong.css". What to write
 // and when is the Publication's; the writer only writes.
 //
 // Every file is written to a temporary name in the folder and moved over its
@@ -68,7 +69,8 @@ public:
         const std::optional<StrongPage::SitePlace>& site = std::nullopt) const;
 
     // Writes the files that all the pages of `folder` share: "decoder.htm"
-    // and "decoder.jar", or "nemora-strong.js" for the strong lock.
+    // and "decoder.jar", or "nemora-strong.js" and "nemora-strong.css" for the
+    // strong lock.
     PublicationOutcome WriteSharedFiles(const PublicationOptions& options,
                                         const std::string& folder) const;
 

@@ -244,6 +244,27 @@ std::optional<std::vector<std::uint8_t>> ForgivingBase64(std::string_view text) 
     return bytes;
 }
 
+// The build wraps each integrity attribute of the template as
+// @NEMORA_INTEGRITY[ integrity="sha384-..."]@ (cmake/StrongIntegrity.cmake):
+// kept without the wrapping, or left out with it.
+constexpr std::string_view kIntegrityOpen = "@NEMORA_INTEGRITY[";
+constexpr std::string_view kIntegrityClose = "]@";
+
+std::string Integrity(std::string_view text, bool keep) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t open; (open = text.find(kIntegrityOpen, at)) != std::string_view::npos;) {
+        const std::size_t inside = open + kIntegrityOpen.size();
+        const std::size_t close = text.find(kIntegrityClose, inside);
+        if (close == std::string_view::npos) break;
+        out.append(text.substr(at, open - at));
+        if (keep) out.append(text.substr(inside, close - inside));
+        at = close + kIntegrityClose.size();
+    }
+    out.append(text.substr(at));
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> StrongPage::ReadContainer(
@@ -277,7 +298,9 @@ std::string StrongPage::OptionsJson(const std::optional<Remember>& remember,
 
 bool StrongPage::Write(std::span<const std::uint8_t> templ, const Fill& fill,
                        std::span<const std::uint8_t> container, engine::OutputFile& out) {
-    const std::string_view text(reinterpret_cast<const char*>(templ.data()), templ.size());
+    const std::string page = Integrity(
+        std::string_view(reinterpret_cast<const char*>(templ.data()), templ.size()), fill.integrity);
+    const std::string_view text(page);
     // The markers in the order they stand, each once.
     const std::string_view markers[] = {kTitleMarker, kPromptMarker, kOptionsMarker, kDataMarker};
     std::size_t at[std::size(markers)];

@@ -48,6 +48,10 @@ public:
         std::optional<Remember> remember;  // nothing: the browser never keeps the key
         std::optional<SitePlace> site;     // set for a page of a sealed site
         bool lockButton = false;           // the opened page offers a "Lock" button
+        // The template's integrity attributes are kept (else left out, so
+        // that the page opens from a folder on disk, where browsers refuse
+        // integrity-checked files).
+        bool integrity = false;
     };
 
     // False when a write fails, or when the template lacks a marker (the

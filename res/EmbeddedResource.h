@@ -6,7 +6,7 @@
 
 namespace nemora::res {
 
-enum class ResourceType { Html, Jar, Script };
+enum class ResourceType { Html, Jar, Script, Style };
 
 // Resource numbers of the published set's sources. The pages come in
 // Japanese and in English; the English ones are made from the Japanese at
@@ -21,6 +21,7 @@ constexpr std::uint32_t kDecoderArchive = 151;          // "decoder.jar"
 constexpr std::uint32_t kStrongPageTemplate = 160;         // HTML
 constexpr std::uint32_t kStrongPageTemplateEnglish = 164;  // the same in English
 constexpr std::uint32_t kStrongScript = 161;               // "nemora-strong.js"
+constexpr std::uint32_t kStrongStyle = 165;                // "nemora-strong.css"
 
 // The bytes the executable carries for a resource, or nothing when it has
 // no such resource.

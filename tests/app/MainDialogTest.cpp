@@ -368,7 +368,7 @@ private slots:
             QVERIFY(window.Button(kLoadButton)->isDefault());
         }
         QCOMPARE(nemora::test::Entries(folder),
-                 (std::vector<std::string>{"index.html", "nemora-strong.js"}));
+                 (std::vector<std::string>{"index.html", "nemora-strong.css", "nemora-strong.js"}));
         const std::optional<std::vector<std::uint8_t>> container =
             publish::StrongPage::ReadContainer(Read(folder + "/index.html"));
         QVERIFY(container);

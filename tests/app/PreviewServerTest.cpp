@@ -110,6 +110,7 @@ void PreviewServerTest::init() {
     dir_->Write("site/index.zvk", bytes);
     dir_->Write("site/decoder.jar", {'P', 'K'});
     dir_->Write("site/nemora-strong.js", {'/', '/'});
+    dir_->Write("site/nemora-strong.css", {'*', '{', '}'});
     dir_->Write("site/sub/page.htm", {'<', 'p', '>'});
     dir_->Write("site/picture.png", {0x89, 'P', 'N', 'G'});
     fs::create_symlink("index.html", site / "inside.html");
@@ -141,6 +142,8 @@ void PreviewServerTest::servesTheFolder_data() {
         << QByteArray("/decoder.jar") << 200 << bytes << QByteArray("PK");
     QTest::newRow("shared script") << QByteArray("/nemora-strong.js") << 200
                                    << QByteArray("text/javascript") << QByteArray("//");
+    QTest::newRow("shared stylesheet")
+        << QByteArray("/nemora-strong.css") << 200 << QByteArray("text/css") << QByteArray("*{}");
     QTest::newRow(".htm in a subfolder")
         << QByteArray("/sub/page.htm") << 200 << html << QByteArray("<p>");
     QTest::newRow("other types by name")

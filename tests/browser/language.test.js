@@ -88,7 +88,7 @@ describe('pages published in English', () => {
     const fast = ['--strong', '--kdf-memory', '19', '--kdf-passes', '2', '--no-cookie'];
     Publish(folder, 'ja.html', Page('Japanese page'), PASSWORD, fast);
     Publish(folder, 'en.html', Page('English page'), PASSWORD, [...fast, ...ENGLISH]);
-    assert.deepEqual(fs.readdirSync(folder).sort(), ['en.html', 'ja.html', 'nemora-strong.js']);
+    assert.deepEqual(fs.readdirSync(folder).sort(), ['en.html', 'ja.html', 'nemora-strong.css', 'nemora-strong.js']);
 
     const cases = [
       {

@@ -34,8 +34,9 @@ const CONTENT_TYPES = {
 };
 
 // Serves `root` on 127.0.0.1. hold(path) keeps requests for that path
-// waiting until the function it returns is called.
-async function StartServer(root) {
+// waiting until the function it returns is called. `headers` go with every
+// file served (a Content-Security-Policy, say).
+async function StartServer(root, { headers = {} } = {}) {
   const holds = new Map();
   const server = http.createServer(async (request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -50,6 +51,7 @@ async function StartServer(root) {
       response.writeHead(200, {
         'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-store',
+        ...headers,
       });
       response.end(data);
     });

@@ -10,7 +10,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { after, before, describe, it } = require('node:test');
-const { WorkFolder, Publish, Encode, StartServer, Launch, Visitor } = require('./support');
+const { spawnSync } = require('node:child_process');
+const { settings, WorkFolder, Publish, Encode, StartServer, Launch, Visitor } = require('./support');
 
 const PASSWORD = 'correct horse battery staple';
 const HOST = 'nemora.test';
@@ -76,7 +77,7 @@ describe('the strong lock in Chromium', () => {
   it('opens over http without a secure context after a wrong password and a retry', async () => {
     const folder = LockStrong(path.join(root, 'plain'), 'index.html', Page('強い鍵のページ'), PASSWORD,
       ['--prompt', '会員の方は <パスワード> を入力して下さい']);
-    assert.deepEqual(fs.readdirSync(folder).sort(), ['index.html', 'nemora-strong.js']);
+    assert.deepEqual(fs.readdirSync(folder).sort(), ['index.html', 'nemora-strong.css', 'nemora-strong.js']);
 
     const visitor = await NewVisitor();
     const page = await visitor.context.newPage();
@@ -234,5 +235,169 @@ describe('the strong lock in Chromium', () => {
     await third.waitForSelector('#title');
     visitor.AssertNoScriptErrors();
     await visitor.context.close();
+  });
+});
+
+// Under a strict Content-Security-Policy: the page runs no inline script or
+// style, so it opens under a policy that allows only its own origin's files;
+// without 'wasm-unsafe-eval' the key is derived in plain script. Published
+// with --csp, the page loads its script and stylesheet with their SHA-384,
+// and a changed byte keeps the script out.
+describe('the strong lock under a Content-Security-Policy', () => {
+  const STRICT = "default-src 'self'; script-src 'self'; object-src 'none'; base-uri 'none'";
+  const MISSING = 'ページを開くためのファイル (nemora-strong.js) を読み込めません。';
+  const TEXT = '厳しいポリシーの下のページ';
+  let root;
+  let browser;
+
+  before(async () => {
+    root = WorkFolder('sites-csp');
+    browser = await Launch();
+  });
+
+  after(async () => {
+    await browser?.close();
+  });
+
+  // Small key derivation parameters: the plain-script Argon2id is several
+  // times slower than WebAssembly (bench/STRONG.md has the default's).
+  function LockCsp(folder, args) {
+    const result = spawnSync(settings.cli,
+      ['lock', ...args, '-o', folder, '--password-stdin', '--csp', '--encoding', 'utf-8',
+        '--kdf-memory', '19', '--kdf-passes', '2'],
+      { input: `${PASSWORD}\n`, encoding: 'utf8' });
+    assert.equal(result.status, 0, `nemora-cli lock --csp failed (${result.status}): ${result.stderr}`);
+    const policy = /^Content-Security-Policy: (.*)$/m.exec(result.stdout)[1];
+    assert.equal(fs.readFileSync(path.join(folder, '_headers'), 'utf8'),
+      `/*\n  Content-Security-Policy: ${policy}\n`);
+    return policy;
+  }
+
+  function PlainPage() {
+    return '<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>CSP</title></head><body>\n'
+      + '<h1 id="title">' + TEXT + '</h1>\n<img id="pic" src="pic.png" alt="">\n</body></html>\n';
+  }
+
+  // A page visited with `policy` sent with every file. The policy's
+  // refusals are kept by the page as it reports them (until the opened
+  // page replaces the document), and as the console tells them.
+  async function Visit(folder, policy, pagePath) {
+    const server = await StartServer(folder, { headers: { 'Content-Security-Policy': policy } });
+    const visitor = await Visitor.Create(browser);
+    await visitor.context.addInitScript(() => {
+      window.nemoraRefused = [];
+      document.addEventListener('securitypolicyviolation', (event) => {
+        window.nemoraRefused.push(`${event.effectiveDirective} ${event.blockedURI}`);
+      });
+    });
+    const page = await visitor.context.newPage();
+    const refused = [];
+    page.on('console', (message) => {
+      if (/Content Security Policy/.test(message.text())) refused.push(message.text());
+    });
+    await page.goto(server.Url(pagePath));
+    return { server, visitor, page, refused };
+  }
+
+  const POLICIES = [
+    { name: 'a policy without WebAssembly', policy: () => STRICT, wasm: false },
+    { name: 'the policy --csp prints', policy: (printed) => printed, wasm: true },
+  ];
+  for (const row of POLICIES) {
+    it(`opens a page under ${row.name}`, async () => {
+      const folder = path.join(root, row.wasm ? 'printed' : 'strict');
+      const sources = path.join(root, '.pages', path.basename(folder));
+      fs.mkdirSync(sources, { recursive: true });
+      fs.writeFileSync(path.join(sources, 'index.html'), PlainPage());
+      const printed = LockCsp(folder, [path.join(sources, 'index.html')]);
+      const html = fs.readFileSync(path.join(folder, 'index.html'), 'utf8');
+      assert.match(html, /<script src="nemora-strong\.js" integrity="sha384-[A-Za-z0-9+/]{64}"><\/script>/);
+      assert.match(html, /<link rel="stylesheet" href="nemora-strong\.css" integrity="sha384-[A-Za-z0-9+/]{64}">/);
+      assert.doesNotMatch(html, /<style|style=| on[a-z]+=/i, 'no inline style or handler');
+
+      const { server, visitor, page, refused } = await Visit(folder, row.policy(printed), '/index.html');
+      await page.waitForSelector('#nemora-password:not([disabled])');
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('nemora-submit')).cursor),
+        'pointer', 'the stylesheet applies');
+      await Unlock(page, 'not the password');
+      assert.equal(await StatusAfterBusy(page), MESSAGES.wrong);
+      // Only WebAssembly is refused, and only where the policy forbids it:
+      // the key above came from the plain script.
+      const violations = [...new Set(await page.evaluate(() => window.nemoraRefused))];
+      assert.deepEqual(violations, row.wasm ? [] : ['script-src wasm-eval']);
+      await Unlock(page, PASSWORD);
+      await page.waitForSelector('#title');
+      assert.equal(await page.textContent('#title'), TEXT);
+      assert.deepEqual(refused.filter((text) => !/WebAssembly|wasm/i.test(text)), []);
+      visitor.AssertNoScriptErrors();
+      await visitor.Close();
+      await server.Close();
+    });
+  }
+
+  // The message that the script is missing stands in the page from the
+  // start and shows after a while, unless the script starts and clears it.
+  const BROKEN = [
+    {
+      name: 'a byte of the script changed after publishing',
+      Break(folder) {
+        const file = path.join(folder, 'nemora-strong.js');
+        const bytes = fs.readFileSync(file);
+        bytes[bytes.length - 2] ^= 0x01;
+        fs.writeFileSync(file, bytes);
+      },
+      console: /integrity/i,
+    },
+    { name: 'no script', Break: (folder) => fs.rmSync(path.join(folder, 'nemora-strong.js')), console: /404/ },
+    {
+      name: 'neither script nor stylesheet',
+      Break(folder) {
+        fs.rmSync(path.join(folder, 'nemora-strong.js'));
+        fs.rmSync(path.join(folder, 'nemora-strong.css'));
+      },
+      console: /404/,
+    },
+  ];
+  for (const row of BROKEN) {
+    it(`says the script could not be loaded with ${row.name}`, async () => {
+      const folder = path.join(root, 'broken-' + BROKEN.indexOf(row));
+      const sources = path.join(root, '.pages', path.basename(folder));
+      fs.mkdirSync(sources, { recursive: true });
+      fs.writeFileSync(path.join(sources, 'index.html'), PlainPage());
+      const policy = LockCsp(folder, [path.join(sources, 'index.html')]);
+      row.Break(folder);
+      const { server, visitor, page } = await Visit(folder, policy, '/index.html');
+      const messages = [];
+      page.on('console', (message) => messages.push(message.text()));
+      await page.reload();
+      await page.waitForSelector('#nemora-status', { state: 'visible' });
+      assert.equal(await page.textContent('#nemora-status'), MISSING);
+      assert.equal(await page.isEnabled('#nemora-password'), false);
+      assert.ok(messages.some((text) => row.console.test(text)), messages.join('\n'));
+      await visitor.Close();
+      await server.Close();
+    });
+  }
+
+  it('opens a sealed site\'s page and its image under the policy --csp prints', async () => {
+    const site = path.join(root, '.site');
+    fs.mkdirSync(site, { recursive: true });
+    fs.writeFileSync(path.join(site, 'index.html'), PlainPage());
+    fs.copyFileSync(path.join(__dirname, '..', '..', 'res', 'pictures', 'hicolor', '64x64', 'nemora.png'), path.join(site, 'pic.png'));
+    const out = path.join(root, 'sealed');
+    const policy = LockCsp(out, ['-r', site]);
+    assert.match(policy, /img-src 'self' blob:/);
+    const { server, visitor, page, refused } = await Visit(out, policy, '/index.html');
+    await page.waitForSelector('#nemora-password:not([disabled])');
+    await Unlock(page, PASSWORD);
+    await page.waitForSelector('#title');
+    assert.equal(await page.textContent('#title'), TEXT);
+    await page.waitForFunction(() => document.getElementById('pic').complete);
+    assert.ok(await page.evaluate(() => document.getElementById('pic').naturalWidth) > 0, 'the sealed image shows');
+    assert.match(await page.getAttribute('#pic', 'src'), /^blob:/);
+    assert.deepEqual(refused, []);
+    visitor.AssertNoScriptErrors();
+    await visitor.Close();
+    await server.Close();
   });
 });

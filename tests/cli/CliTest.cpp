@@ -708,7 +708,8 @@ TEST_F(CliTest, StrongLockPublishesPagesThatUnlockReadsBack) {
                                            "--password-stdin"};
     const ProcessResult locked = Run(lock, {.input = password});
     ASSERT_EQ(locked.status, 0) << locked.err;
-    const std::vector<std::string> written = {"nemora-strong.js", "page.html", "second.html"};
+    const std::vector<std::string> written = {"nemora-strong.css", "nemora-strong.js", "page.html",
+                                              "second.html"};
     EXPECT_EQ(Entries(out), written);
 
     const auto containerOf = [&](const std::string& name) {
@@ -770,7 +771,7 @@ TEST_F(CliTest, StrongLockPublishesPagesThatUnlockReadsBack) {
         {"a strong page cut short",
          {"unlock",
           dir.Write("cut.html",
-                    std::vector<std::uint8_t>(pageBytes.begin(), pageBytes.begin() + 5000)),
+                    std::vector<std::uint8_t>(pageBytes.begin(), pageBytes.end() - 200)),
           "--password-stdin"},
          password,
          7,
@@ -814,8 +815,8 @@ TEST_F(CliTest, WritesTheStrongFormUnlessClassicIsGiven) {
         bool strong;
     };
     const Case cases[] = {
-        {"the default", {}, {"nemora-strong.js", "page.html"}, true},
-        {"--strong", {"--strong"}, {"nemora-strong.js", "page.html"}, true},
+        {"the default", {}, {"nemora-strong.css", "nemora-strong.js", "page.html"}, true},
+        {"--strong", {"--strong"}, {"nemora-strong.css", "nemora-strong.js", "page.html"}, true},
         {"--classic",
          {"--classic"},
          {"decoder.htm", "decoder.jar", "page.html", "page.zvk"},
@@ -832,6 +833,90 @@ TEST_F(CliTest, WritesTheStrongFormUnlessClassicIsGiven) {
         EXPECT_EQ(publish::StrongPage::ReadContainer(ReadAll(out + "/page.html")).has_value(),
                   c.strong);
     }
+}
+
+// --csp prints the policy the output needs and writes it as OUT/_headers, a
+// sealed site's with the blob: URLs its loader opens; it replaces its own
+// earlier file but no other, and leaves a site's own _headers alone.
+TEST_F(CliTest, CspPrintsThePolicyAndWritesHeaders) {
+    const std::string pagePolicy =
+        "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+        "object-src 'none'; base-uri 'none'";
+    const std::string site =
+        "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' blob:; style-src 'self' blob:; "
+        "img-src 'self' blob:; media-src 'self' blob:; font-src 'self' blob:; "
+        "connect-src 'self' blob:; object-src 'none'; base-uri 'none'";
+    const std::string other = "/*\n  X-Frame-Options: DENY\n";
+    const std::vector<std::uint8_t> otherBytes(other.begin(), other.end());
+    const std::string siteFolder = dir.File("csp-source");
+    const std::string siteWithHeaders = dir.File("csp-source-headers");
+    const std::string own = dir.File("own");
+    for (const std::string& folder : {siteFolder, siteWithHeaders, own}) {
+        fs::create_directories(folder);
+    }
+    dir.Write("csp-source/index.html", HtmlPage(2000, 7));
+    dir.Write("csp-source-headers/index.html", HtmlPage(2000, 7));
+    dir.Write("csp-source-headers/_headers", otherBytes);
+    const std::string ownHeaders = dir.Write("own/_headers", otherBytes);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // after "lock"
+        std::string out;
+        int status;
+        std::string policy;   // printed and written; empty: none written
+        const char* message;  // on standard error
+    };
+    const Case cases[] = {
+        {"a page", {pagePath}, dir.File("csp-page"), 0, pagePolicy, ""},
+        {"again into its own _headers", {pagePath}, dir.File("csp-page"), 0, pagePolicy, ""},
+        {"a sealed site", {"-r", siteFolder}, dir.File("csp-site"), 0, site, ""},
+        {"an output with its own _headers", {pagePath}, own, 2, pagePolicy, "_headers"},
+        {"a page's _headers into a site's output",
+         {"-r", siteFolder},
+         dir.File("csp-page"),
+         2,
+         site,
+         "_headers"},
+        {"a site with its own _headers",
+         {"-r", siteWithHeaders},
+         dir.File("csp-own-site"),
+         2,
+         site,
+         "csp-source-headers/_headers"},
+        {"the classic form", {pagePath, "--classic"}, dir.File("csp-classic"), 2, "", "--csp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {
+            "lock", "-o",           c.out, "--csp",           "--kdf-memory",
+            "19",   "--kdf-passes", "2",   "--password-stdin"};
+        if (std::string(c.name) == "the classic form") {
+            args = {"lock", "-o", c.out, "--csp", "--password-stdin"};
+        }
+        args.insert(args.begin() + 1, c.args.begin(), c.args.end());
+        const ProcessResult result = Run(args, {.input = "secret\n"});
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        if (!c.policy.empty()) {
+            EXPECT_NE(result.out.find("Content-Security-Policy: " + c.policy + "\n"),
+                      std::string::npos)
+                << result.out;
+        }
+        const std::string headers = c.out + "/_headers";
+        if (c.status == 0) {
+            const auto written = ReadAll(headers);
+            EXPECT_EQ(std::string(written.begin(), written.end()),
+                      "/*\n  Content-Security-Policy: " + c.policy + "\n");
+        }
+    }
+    // Refused before anything was written: the other file stays as it was.
+    const auto kept = ReadAll(ownHeaders);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), other);
+    EXPECT_FALSE(fs::exists(own + "/page.html"));
+    EXPECT_FALSE(fs::exists(dir.File("csp-own-site")));
+    const auto pageHeaders = ReadAll(dir.File("csp-page") + "/_headers");
+    EXPECT_EQ(std::string(pageHeaders.begin(), pageHeaders.end()),
+              "/*\n  Content-Security-Policy: " + pagePolicy + "\n");
 }
 
 // --classic writes what the window's save writes for the same choices, byte
@@ -1365,6 +1450,7 @@ TEST_F(SiteTest, PublishesTheStrongFormUnlessClassic) {
     for (const char* folder : {"", "docs/", "docs/v1.2/"}) {
         SCOPED_TRACE(folder);
         EXPECT_TRUE(fs::exists(out + "/" + folder + "nemora-strong.js"));
+        EXPECT_TRUE(fs::exists(out + "/" + folder + "nemora-strong.css"));
     }
     for (const char* name : {"index.html", "docs/index.html", "docs/v1.2/Guide.HTM"}) {
         SCOPED_TRACE(name);

@@ -694,7 +694,11 @@ TEST_F(MainWindowLogicTest, StrongBoxSavesThePageAndItsScript) {
         int defaultButton;
     } cases[] = {
         {"standard", false, {2051}, {}, kSaveButton},
-        {"strong", true, {3005}, {"index.html", "nemora-strong.js"}, kLoadButton},
+        {"strong",
+         true,
+         {3005},
+         {"index.html", "nemora-strong.css", "nemora-strong.js"},
+         kLoadButton},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

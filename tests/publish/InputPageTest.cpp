@@ -46,6 +46,7 @@ TEST(InputPageTest, TheProgramsOwnFilesAreKnownInEveryForm) {
         {"decoder.htm", Kind::DecoderPage},
         {"decoder.jar", Kind::NotText},
         {"nemora-strong.js", Kind::StrongScript},
+        {"nemora-strong.css", Kind::StrongScript},
     };
     for (const Form& form : forms) {
         SCOPED_TRACE(form.name);

@@ -26,6 +26,7 @@ protected:
         dir.Write("site/a.htm", test::HtmlPage(500, 3));
         dir.Write("site/decoder.htm", test::HtmlPage(500, 4));
         dir.Write("site/nemora-strong.js", test::HtmlPage(500, 5));
+        dir.Write("site/nemora-strong.css", test::HtmlPage(500, 7));
         dir.Write("site/old.zvk", test::HtmlPage(500, 6));
         fs::create_directory_symlink(dir.Path() / "site", dir.Path() / "site-link");
         fs::create_hard_link(page, dir.Path() / "out" / "os.html");
@@ -142,6 +143,12 @@ TEST_F(OutputGuardTest, NothingTheAuthorHasIsWrittenOverOrWrittenTwice) {
          true,
          Kind::NameTaken,
          "nemora-strong.js"},
+        {"strong: a page named nemora-strong.css",
+         {Site("nemora-strong.css")},
+         fresh,
+         true,
+         Kind::NameTaken,
+         "nemora-strong.css"},
         {"a page whose data file is itself",
          {Site("old.zvk")},
          fresh,

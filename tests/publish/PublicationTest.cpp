@@ -182,9 +182,9 @@ TEST_F(PublicationTest, ListsTheFilesWrittenWithTheirSizes) {
          {"index.zvk", "index.html", "decoder.htm", "decoder.jar"}},
         {"classic site page", false, Call::SitePage, {"index.zvk", "index.html"}},
         {"classic shared files", false, Call::SharedFiles, {"decoder.htm", "decoder.jar"}},
-        {"strong page", true, Call::Page, {"index.html", "nemora-strong.js"}},
+        {"strong page", true, Call::Page, {"index.html", "nemora-strong.js", "nemora-strong.css"}},
         {"strong site page", true, Call::SitePage, {"index.html"}},
-        {"strong shared files", true, Call::SharedFiles, {"nemora-strong.js"}},
+        {"strong shared files", true, Call::SharedFiles, {"nemora-strong.js", "nemora-strong.css"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,7 +359,7 @@ TEST_F(PublicationTest, TheStrongLockWritesOnePageAndTheSharedScript) {
     ASSERT_EQ(outcome.result, Result::Published);
     EXPECT_FALSE(outcome.passwordTaken) << "the document's own key is untouched";
     EXPECT_EQ(test::Entries(dir.Path() / "out"),
-              (std::vector<std::string>{"index.html", "nemora-strong.js"}));
+              (std::vector<std::string>{"index.html", "nemora-strong.css", "nemora-strong.js"}));
     ASSERT_FALSE(host.sink.reports.empty());
     EXPECT_EQ(host.sink.reports.front(),
               (test::Report{1, engine::StringId(engine::TextId::DerivingKey)}));
@@ -376,6 +376,10 @@ TEST_F(PublicationTest, TheStrongLockWritesOnePageAndTheSharedScript) {
     ASSERT_TRUE(script);
     EXPECT_EQ(test::ReadAll(Out("nemora-strong.js")),
               std::vector<std::uint8_t>(script->begin(), script->end()));
+    const auto style = res::EmbeddedResource::Find(res::ResourceType::Style, res::kStrongStyle);
+    ASSERT_TRUE(style);
+    EXPECT_EQ(test::ReadAll(Out("nemora-strong.css")),
+              std::vector<std::uint8_t>(style->begin(), style->end()));
 
     options.strong = false;
     options.password = "secret";

@@ -730,7 +730,8 @@ TEST_F(SealedSiteTest, NoClearTextOfASealedFileIsInTheOutput) {
         if (!entry.is_regular_file()) continue;
         const std::string relative = fs::relative(entry.path(), out).string();
         if (relative == "robots.txt" || relative.starts_with("welcome/") ||
-            entry.path().filename() == "nemora-strong.js") {
+            entry.path().filename() == "nemora-strong.js" ||
+            entry.path().filename() == "nemora-strong.css") {
             continue;
         }
         const std::string text = Text(test::ReadAll(entry.path().string()));

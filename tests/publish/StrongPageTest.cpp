@@ -135,6 +135,33 @@ TEST(StrongPageTest, ReadsTheDataElementTheBrowserFinds) {
     }
 }
 
+// The build wraps each integrity attribute; a page for a server keeps it,
+// any other leaves it out (browsers refuse such files from a disk).
+TEST(StrongPageTest, KeepsIntegrityAttributesOnlyWhenAsked) {
+    const std::string templ =
+        "<link href=\"s.css\"@NEMORA_INTEGRITY[ integrity=\"sha384-A\"]@>@NEMORA_TITLE@@NEMORA_PROMPT@"
+        "@NEMORA_OPTIONS@@NEMORA_DATA@<script src=\"s.js\"@NEMORA_INTEGRITY[ "
+        "integrity=\"sha384-B\"]@></script>";
+    const struct {
+        bool integrity;
+        const char* head;
+        const char* tail;
+    } cases[] = {
+        {true, "<link href=\"s.css\" integrity=\"sha384-A\">",
+         "<script src=\"s.js\" integrity=\"sha384-B\"></script>"},
+        {false, "<link href=\"s.css\">", "<script src=\"s.js\"></script>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.integrity);
+        MemoryFile file;
+        ASSERT_TRUE(
+            StrongPage::Write(Span(templ), {.prompt = "p", .integrity = c.integrity}, {}, file));
+        EXPECT_TRUE(file.text.starts_with(c.head)) << file.text;
+        EXPECT_TRUE(file.text.ends_with(c.tail)) << file.text;
+        EXPECT_EQ(file.text.find("NEMORA_INTEGRITY"), std::string::npos);
+    }
+}
+
 TEST(StrongPageTest, RefusesTemplatesAndPagesItCannotUse) {
     MemoryFile file;
     for (const std::string_view templ :

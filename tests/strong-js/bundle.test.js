@@ -55,7 +55,7 @@ describe('the pins', () => {
   // lock file: npm ci then installs nothing that was not reviewed.
   it('are exact and every locked package carries an sha512', () => {
     const pins = { ...manifest.dependencies, ...manifest.devDependencies };
-    assert.deepEqual(Object.keys(pins).sort(), ['@noble/ciphers', 'esbuild', 'hash-wasm']);
+    assert.deepEqual(Object.keys(pins).sort(), ['@noble/ciphers', '@noble/hashes', 'esbuild', 'hash-wasm']);
     for (const [name, version] of Object.entries(pins)) {
       assert.match(version, /^\d+\.\d+\.\d+$/, name);
       assert.equal(lock.packages[`node_modules/${name}`].version, version, name);

@@ -12,8 +12,21 @@ const STRONG = path.join(__dirname, '..', '..', 'publish', 'web', 'strong');
 const BUNDLE = path.join(STRONG, 'nemora-crypto.js');
 const VENDOR = path.join(__dirname, '..', '..', 'tools', 'vendor-crypto');
 
-function LoadBundle() {
-  const context = vm.createContext({});
+// With refuseWasm, compiling WebAssembly fails as under a page's policy
+// without 'wasm-unsafe-eval', so the plain-script fallback answers; it
+// yields to the page between slices of Argon2id, through the page's
+// setTimeout.
+function LoadBundle({ refuseWasm = false } = {}) {
+  const context = vm.createContext(refuseWasm ? { setTimeout } : {});
+  if (refuseWasm) {
+    vm.runInContext(`(() => {
+      const refuse = () => { throw new WebAssembly.CompileError('refused by the test'); };
+      for (const name of ['compile', 'instantiate', 'compileStreaming', 'instantiateStreaming']) {
+        WebAssembly[name] = async () => refuse();
+      }
+      WebAssembly.Module = function Module() { refuse(); };
+    })();`, context);
+  }
   vm.runInContext(fs.readFileSync(BUNDLE, 'utf8'), context, { filename: 'nemora-crypto.js' });
   return { context, NemoraCrypto: context.NemoraCrypto };
 }

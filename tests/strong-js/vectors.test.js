@@ -5,10 +5,18 @@
 // that is not checked would each give other bytes than these.
 
 const assert = require('node:assert/strict');
+const vm = require('node:vm');
 const { describe, it } = require('node:test');
 const { LoadBundle, Hex, Bytes, Utf8, Counting } = require('./support');
 
 const { NemoraCrypto } = LoadBundle();
+// The same bundle where compiling WebAssembly is refused: its plain-script
+// Argon2id and BLAKE2b must give the same bytes.
+const plain = LoadBundle({ refuseWasm: true }).NemoraCrypto;
+const BUNDLES = [
+  { name: 'WebAssembly', NemoraCrypto },
+  { name: 'plain script', NemoraCrypto: plain },
+];
 
 describe('Argon2id', () => {
   // The first row is the reference implementation's own Argon2id test; the
@@ -41,13 +49,37 @@ describe('Argon2id', () => {
     });
   }
 
+  // The plain script takes a minute for the rows above on a loaded machine:
+  // it is held to the WebAssembly module on small memory instead, where a
+  // wrong block index, pass or lane would show as well.
+  const SMALL = [
+    { name: 'one lane', password: Utf8('Grüße, 鍵 🔑'), salt: Utf8('NemoraSaltBytes!'), memoryKiB: 256, passes: 3, lanes: 1 },
+    { name: 'two lanes, two passes', password: Utf8('password'), salt: Utf8('somesalt'), memoryKiB: 512, passes: 2, lanes: 2 },
+  ];
+  for (const row of SMALL) {
+    it(`plain script: ${row.name}, as WebAssembly derives it`, async () => {
+      const args = [row.password, row.salt, row.memoryKiB, row.passes, row.lanes];
+      assert.equal(Hex(await plain.argon2id(...args)), Hex(await NemoraCrypto.argon2id(...args)));
+    });
+  }
+
   // hash-wasm refuses these rather than deriving a key from them; the page
-  // has to expect a rejection, not a key.
-  it('rejects an empty password and a salt under 8 bytes', async () => {
-    await assert.rejects(NemoraCrypto.argon2id(new Uint8Array(0), Utf8('somesalt'), 19456, 2, 1),
-      /Password must be specified/);
-    await assert.rejects(NemoraCrypto.argon2id(Utf8('password'), Utf8('7bytes!'), 19456, 2, 1),
-      /Salt should be at least 8 bytes/);
+  // has to expect a rejection, not a key, from either library.
+  for (const bundle of BUNDLES) {
+    it(`${bundle.name}: rejects an empty password and a salt under 8 bytes`, async () => {
+      await assert.rejects(bundle.NemoraCrypto.argon2id(new Uint8Array(0), Utf8('somesalt'), 19456, 2, 1),
+        /Password must be specified/);
+      await assert.rejects(bundle.NemoraCrypto.argon2id(Utf8('password'), Utf8('7bytes!'), 19456, 2, 1),
+        /Salt should be at least 8 bytes/);
+    });
+  }
+
+  // A failure that is not the browser refusing to compile stays a failure:
+  // the slower library is no answer to a page that ran out of memory.
+  it('does not fall back when the derivation itself fails', async () => {
+    const { context, NemoraCrypto: crypto } = LoadBundle();
+    vm.runInContext(`WebAssembly.instantiate = async () => { throw new RangeError('out of memory'); };`, context);
+    await assert.rejects(crypto.argon2id(Utf8('password'), Utf8('somesalt'), 19456, 2, 1), /out of memory/);
   });
 });
 
@@ -87,11 +119,13 @@ describe('keyed BLAKE2b', () => {
         + '4be1c1e73ba10906d5d1853db6a4106e0a7bf9800d373d6dee2d46d62ef2a461',
     },
   ];
-  for (const row of ROWS) {
-    it(row.name, async () => {
-      const hash = await NemoraCrypto.blake2b(row.data, row.outBytes, row.key);
-      assert.equal(Hex(hash), row.hash);
-    });
+  for (const bundle of BUNDLES) {
+    for (const row of ROWS) {
+      it(`${bundle.name}: ${row.name}`, async () => {
+        const hash = await bundle.NemoraCrypto.blake2b(row.data, row.outBytes, row.key);
+        assert.equal(Hex(hash), row.hash);
+      });
+    }
   }
 });
 

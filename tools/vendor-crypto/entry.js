@@ -1,8 +1,13 @@
 // The one global that the strong lock's page script uses: Argon2id and keyed
 // BLAKE2b from hash-wasm, XChaCha20-Poly1305 from @noble/ciphers. Nothing is
 // fetched and no WebCrypto is used, so the page opens from file:// and from a
-// plain http:// origin alike. tools/bundle-crypto.sh builds it.
+// plain http:// origin alike. A page whose Content-Security-Policy forbids
+// compiling WebAssembly gets Argon2id and BLAKE2b from @noble/hashes, in
+// plain script: the same bytes, several times slower.
+// tools/bundle-crypto.sh builds it.
 import { argon2id as hashWasmArgon2id, createBLAKE2b } from 'hash-wasm';
+import { argon2idAsync as plainArgon2id } from '@noble/hashes/argon2.js';
+import { blake2b as plainBlake2b } from '@noble/hashes/blake2.js';
 import { xchacha20poly1305 } from '@noble/ciphers/chacha.js';
 
 // Copies the view into a Uint8Array of this script's realm: noble rejects a
@@ -23,9 +28,46 @@ function exactLength(value, length, name) {
   return result;
 }
 
+// Set once the browser has refused to compile a module (a policy without
+// 'wasm-unsafe-eval'): every later call goes to the plain script at once.
+// Any other failure (out of memory, a bad argument) is the caller's to see,
+// not a reason to start again in a slower library.
+let wasmRefused = typeof WebAssembly !== 'object';
+
+function refusedCompiling(error) {
+  return typeof WebAssembly === 'object' && error instanceof WebAssembly.CompileError;
+}
+
+async function withFallback(fast, plain) {
+  if (!wasmRefused) {
+    try {
+      return await fast();
+    } catch (error) {
+      if (!refusedCompiling(error)) throw error;
+      wasmRefused = true;
+    }
+  }
+  return plain();
+}
+
+// hash-wasm's rules and messages, kept when the plain script derives.
+function checkArgon2Input(password, salt) {
+  if (password.length === 0) throw new Error('Password must be specified');
+  if (salt.length < 8) throw new Error('Salt should be at least 8 bytes long');
+}
+
 // The master key: 32 bytes, version 0x13, no secret, no associated data.
 // Rejects (as hash-wasm does) an empty password or a salt under 8 bytes.
 function argon2id(password, salt, memoryKiB, passes, lanes) {
+  return withFallback(() => wasmArgon2id(password, salt, memoryKiB, passes, lanes), () => {
+    const passBytes = bytes(password, 'password');
+    const saltBytes = bytes(salt, 'salt');
+    checkArgon2Input(passBytes, saltBytes);
+    return plainArgon2id(passBytes, saltBytes, { t: passes, m: memoryKiB, p: lanes, dkLen: 32, version: 0x13 });
+  });
+}
+
+function wasmArgon2id(password, salt, memoryKiB, passes, lanes) {
   return hashWasmArgon2id({
     password: bytes(password, 'password'),
     salt: bytes(salt, 'salt'),
@@ -41,7 +83,15 @@ function argon2id(password, salt, memoryKiB, passes, lanes) {
 
 // A fresh instance per call: hash-wasm's one-shot blake2b shares one instance
 // between calls and returns hex only.
-async function blake2b(data, outBytes, key) {
+function blake2b(data, outBytes, key) {
+  return withFallback(() => wasmBlake2b(data, outBytes, key), () => {
+    const options = { dkLen: outBytes };
+    if (key != null && key.byteLength > 0) options.key = bytes(key, 'key');
+    return plainBlake2b(bytes(data, 'data'), options);
+  });
+}
+
+async function wasmBlake2b(data, outBytes, key) {
   const hasher = await createBLAKE2b(outBytes * 8, key == null ? null : bytes(key, 'key'));
   hasher.update(bytes(data, 'data'));
   return hasher.digest('binary');

@@ -1403,7 +1403,18 @@
     });
   }
 
+  // The page says from the start that this script could not be loaded (a
+  // policy that allows no inline script leaves no other way to say it); the
+  // script takes the message away as it starts.
+  function ClearMissingNotice() {
+    var status = document.getElementById('nemora-status');
+    if (!status || !/(^|\s)nemora-missing(\s|$)/.test(status.className)) return;
+    status.textContent = '';
+    status.className = '';
+  }
+
   function Start() {
+    ClearMissingNotice();
     var messages = PageMessages();
     var form = document.getElementById('nemora-form');
     var field = document.getElementById('nemora-field');
