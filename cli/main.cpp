@@ -63,7 +63,7 @@ bool TakeEncoding(cli::LockOptions& options) {
 
 // The options that the classic form has no use for: refused with --classic
 // rather than silently ignored.
-constexpr const char* kStrongOnly[] = {"--strong", "--kdf-memory", "--kdf-passes", "--public",
+constexpr const char* kStrongOnly[] = {"--strong", "--kdf-memory",  "--kdf-passes", "--public",
                                        "--title",  "--lock-button", "--csp"};
 
 // The remember options' names, and the former names (after the classic

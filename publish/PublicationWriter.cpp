@@ -85,13 +85,9 @@ PublicationOutcome PublicationWriter::WriteStrongPage(
     if (!file) return {Result::CannotCreate};
     CountingFile counted(*file);
     const std::string prompt = options.Prompt();
-    const StrongPage::Fill fill{prompt,
-                                options.title,
-                                options.pageLanguage,
-                                RememberOf(options, siteTop),
-                                site,
-                                options.lockButton,
-                                options.integrity};
+    const StrongPage::Fill fill{
+        prompt, options.title,      options.pageLanguage, RememberOf(options, siteTop),
+        site,   options.lockButton, options.integrity};
     if (StrongPage::Write(templ, fill, container, counted) && counted.Commit()) {
         PublicationOutcome outcome{Result::Ok};
         outcome.written.push_back({path, counted.Count()});

@@ -298,8 +298,9 @@ std::string StrongPage::OptionsJson(const std::optional<Remember>& remember,
 
 bool StrongPage::Write(std::span<const std::uint8_t> templ, const Fill& fill,
                        std::span<const std::uint8_t> container, engine::OutputFile& out) {
-    const std::string page = Integrity(
-        std::string_view(reinterpret_cast<const char*>(templ.data()), templ.size()), fill.integrity);
+    const std::string page =
+        Integrity(std::string_view(reinterpret_cast<const char*>(templ.data()), templ.size()),
+                  fill.integrity);
     const std::string_view text(page);
     // The markers in the order they stand, each once.
     const std::string_view markers[] = {kTitleMarker, kPromptMarker, kOptionsMarker, kDataMarker};

@@ -139,7 +139,8 @@ TEST(StrongPageTest, ReadsTheDataElementTheBrowserFinds) {
 // any other leaves it out (browsers refuse such files from a disk).
 TEST(StrongPageTest, KeepsIntegrityAttributesOnlyWhenAsked) {
     const std::string templ =
-        "<link href=\"s.css\"@NEMORA_INTEGRITY[ integrity=\"sha384-A\"]@>@NEMORA_TITLE@@NEMORA_PROMPT@"
+        "<link href=\"s.css\"@NEMORA_INTEGRITY[ "
+        "integrity=\"sha384-A\"]@>@NEMORA_TITLE@@NEMORA_PROMPT@"
         "@NEMORA_OPTIONS@@NEMORA_DATA@<script src=\"s.js\"@NEMORA_INTEGRITY[ "
         "integrity=\"sha384-B\"]@></script>";
     const struct {
