@@ -1,11 +1,13 @@
 #include "engine/posix/DurableFileLayer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +31,10 @@ struct DurableFileLayer::Changed {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Syncs at once at the end of a deferred run, and the least each one takes.
+constexpr unsigned kSyncers = 8;
+constexpr std::size_t kPerSyncer = 32;
 
 std::string FolderOf(const fs::path& path) {
     return path.parent_path().empty() ? "." : path.parent_path().string();
@@ -239,17 +245,29 @@ bool DurableFileLayer::LinkReplacing(const std::string& source, const std::strin
 
 bool DurableFileLayer::FlushAll(const std::string& path) {
     if (!changed_) return true;  // each file reached the disk on its commit
-    std::vector<std::string> files;
-    std::set<std::string> folders;
+    std::vector<std::string> paths;
+    std::size_t fileCount = 0;
     {
         const std::lock_guard<std::mutex> hold(changed_->lock);
-        files.swap(changed_->files);
-        folders.swap(changed_->folders);
+        paths.swap(changed_->files);
+        fileCount = paths.size();
+        paths.insert(paths.end(), changed_->folders.begin(), changed_->folders.end());
+        changed_->folders.clear();
     }
-    // The files' data first, then the folders that name them.
-    bool all = true;
-    for (const std::string& file : files) all &= Sync(file, 0);
-    for (const std::string& folder : folders) all &= Sync(folder, O_DIRECTORY);
+    // One wait after another would add up to seconds over thousands of
+    // files and folders; several at once let the disk take them together.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> all{true};
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            if (!Sync(paths[i], i < fileCount ? 0 : O_DIRECTORY)) all = false;
+        }
+    };
+    std::vector<std::thread> syncers;
+    for (unsigned i = 1; i < kSyncers && i * kPerSyncer < paths.size(); ++i)
+        syncers.emplace_back(work);
+    work();
+    for (std::thread& syncer : syncers) syncer.join();
     const FileDescriptor top(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return all && top.Valid() && ::fsync(top.Get()) == 0;
 }
