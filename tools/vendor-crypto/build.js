@@ -68,7 +68,12 @@ const result = esbuild.buildSync({
 if (result.errors.length || result.warnings.length) {
   fail('esbuild reported problems');
 }
-const script = result.outputFiles[0].contents;
+// A bundled package is named by its name and version: the addresses that
+// its own comments give (of a registry's page, say) are left out.
+const bundledText = Buffer.from(result.outputFiles[0].contents).toString('utf8');
+const legalAt = bundledText.indexOf('/*! Bundled license information:');
+const script = Buffer.from(legalAt < 0 ? bundledText
+  : bundledText.slice(0, legalAt) + bundledText.slice(legalAt).replace(/ \(https?:\/\/[^)\s]*\)/g, ''));
 
 // The licences follow what was bundled, not what package.json lists, so a
 // library that one of ours starts to import cannot ship without its licence.

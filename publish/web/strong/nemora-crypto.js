@@ -4,7 +4,7 @@
 
 hash-wasm/dist/index.esm.js:
   (*!
-   * hash-wasm (https://www.npmjs.com/package/hash-wasm)
+   * hash-wasm
    * (c) Dani Biro
    * @license MIT
    *)
