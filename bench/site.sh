@@ -273,6 +273,14 @@ pages=$(wc -l <"$work/ours.pages")
 peer_pages=$(wc -l <"$work/peer.pages")
 echo "Tree: $site, $pages pages ($peer_pages by staticrypt's rule), $(wc -l <"$work/ours.all") files"
 
+# One warm-up run of the round function named, then RUNS counted ones.
+rounds() {
+  counting=0
+  "$1"
+  counting=1
+  for ((i = 1; i <= runs; i++)); do "$1"; done
+}
+
 mkdir -p "$work/out"
 round_no=0
 round() {
@@ -290,10 +298,7 @@ round() {
     node "$staticrypt" "$peer_site" -r -d "$o4" --short -c false --remember 7 -s "$peer_salt"
 }
 echo "Warm-up round, then $runs counted rounds (--classic, --strong, --classic -j 1, staticrypt in turn)"
-counting=0
-round
-counting=1
-for ((i = 1; i <= runs; i++)); do round; done
+rounds round
 load_part1=$(loadavg)
 
 # One nested page of each output opens to its source, checked once, untimed.
@@ -379,10 +384,7 @@ beside_round() {
 }
 echo
 echo "== Beside a writer: each run just after dd wrote 400 MB on the same file system, in turn; load $(loadavg)"
-counting=0
-beside_round
-counting=1
-for ((i = 1; i <= runs; i++)); do beside_round; done
+rounds beside_round
 echo
 echo "| run, 400 MB just written beside it | wall s | against the same run on a quiet disk |"
 echo "|---|---|---|"
@@ -483,10 +485,7 @@ gen_round() {
     done
   done
 }
-counting=0
-gen_round
-counting=1
-for ((i = 1; i <= runs; i++)); do gen_round; done
+rounds gen_round
 echo
 echo "| form | 1,000 pages: ms per page | 10,000 pages: ms per page | 10,000 / 1,000 | 1,000: peak MiB | 10,000: peak MiB | 10,000 / 1,000 | CPU ms per page, user + sys: 1,000 | 10,000 |"
 echo "|---|---|---|---|---|---|---|---|---|"
