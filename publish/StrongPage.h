@@ -40,14 +40,14 @@ public:
 
     // What fills the page besides its container.
     struct Fill {
-        std::string_view prompt;  // empty: the fallback prompt in `language`
+        std::string_view prompt{};  // empty: the fallback prompt in `language`
         // The tab's title until the page opens; empty: a generic one in
         // `language` (the page's own title would be text in clear).
-        std::string_view title;
+        std::string_view title{};
         res::Language language = res::Language::Japanese;  // the page's
-        std::optional<Remember> remember;  // nothing: the browser never keeps the key
-        std::optional<SitePlace> site;     // set for a page of a sealed site
-        bool lockButton = false;           // the opened page offers a "Lock" button
+        std::optional<Remember> remember{};  // nothing: the browser never keeps the key
+        std::optional<SitePlace> site{};     // set for a page of a sealed site
+        bool lockButton = false;             // the opened page offers a "Lock" button
         // The template's integrity attributes are kept (else left out, so
         // that the page opens from a folder on disk, where browsers refuse
         // integrity-checked files).
