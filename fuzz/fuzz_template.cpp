@@ -36,10 +36,11 @@ std::string Model(const std::string& t, const nemora::publish::TemplateValues& v
                 on = d == '1';
             }
             i += 2;
-        } else if (c == '%' && active && on && hasNext && (d == '%' || (d >= '0' && d <= '5'))) {
+        } else if (c == '%' && active && on && hasNext && (d == '%' || (d >= '0' && d <= '6'))) {
             const std::string values[] = {
                 v.dataFile, v.prompt,        v.cookieOn ? v.cookieKey : "",
-                v.keepDays, v.askSaveCookie, v.windowName()};
+                v.keepDays, v.askSaveCookie, v.windowName(),
+                v.decoder};
             out += d == '%' ? std::string("%") : values[d - '0'];
             i += 2;
         } else {
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     values.askSaveCookie = "true";
     values.cookieOn = (data[0] & 1) != 0;
     values.windowName = [] { return std::string("W"); };
+    values.decoder = "../decoder.htm";
     const bool comment = (data[0] & 2) != 0;
     const bool active = (data[0] & 4) != 0;
     const std::string templ(reinterpret_cast<const char*>(data + 1), size - 1);
