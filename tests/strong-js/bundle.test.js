@@ -31,7 +31,7 @@ describe('the committed bundle', () => {
     const { NemoraCrypto } = LoadBundle();
     assert.equal(NemoraCrypto.version, libraries.map((name) => `${name} ${manifest.dependencies[name]}`).join(', '));
     assert.deepEqual(Object.keys(NemoraCrypto).sort(),
-      ['argon2id', 'blake2b', 'version', 'xchachaOpen', 'xchachaSeal']);
+      ['argon2id', 'blake2b', 'version', 'x25519', 'x25519Public', 'xchachaOpen', 'xchachaSeal']);
     assert.ok(Object.isFrozen(NemoraCrypto));
   });
 
@@ -55,7 +55,7 @@ describe('the pins', () => {
   // lock file: npm ci then installs nothing that was not reviewed.
   it('are exact and every locked package carries an sha512', () => {
     const pins = { ...manifest.dependencies, ...manifest.devDependencies };
-    assert.deepEqual(Object.keys(pins).sort(), ['@noble/ciphers', '@noble/hashes', 'esbuild', 'hash-wasm']);
+    assert.deepEqual(Object.keys(pins).sort(), ['@noble/ciphers', '@noble/curves', '@noble/hashes', 'esbuild', 'hash-wasm']);
     for (const [name, version] of Object.entries(pins)) {
       assert.match(version, /^\d+\.\d+\.\d+$/, name);
       assert.equal(lock.packages[`node_modules/${name}`].version, version, name);

@@ -1,5 +1,5 @@
 'use strict';
-// Known answers for the three primitives of the strong lock, computed by the
+// Known answers for the four primitives of the strong lock, computed by the
 // committed nemora-crypto.js: a wrong parameter order, a truncated output
 // taken for a shorter one, a subarray read from its buffer's start or a tag
 // that is not checked would each give other bytes than these.
@@ -202,5 +202,30 @@ describe('XChaCha20-Poly1305', () => {
     assert.throws(() => NemoraCrypto.xchachaOpen(key.subarray(1), nonce, sealed, aad), /key must be 32 bytes/);
     assert.throws(() => NemoraCrypto.xchachaOpen(key, nonce.subarray(1), sealed, aad), /nonce must be 24 bytes/);
     assert.throws(() => NemoraCrypto.xchachaSeal(key, nonce, 'text', aad), /plain must be a Uint8Array/);
+  });
+});
+
+describe('X25519', () => {
+  // RFC 7748, section 6.1: Alice's and Bob's keys and their shared secret.
+  const alice = Bytes('77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a');
+  const alicePublic = '8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a';
+  const bob = Bytes('5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb');
+  const bobPublic = 'de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f';
+  const shared = '4a5d9d5ba4ce2de1728e3bf480350f25e07e21c947d19e3376f09b3c1e161742';
+
+  it('gives the published public keys', () => {
+    assert.equal(Hex(NemoraCrypto.x25519Public(alice)), alicePublic);
+    assert.equal(Hex(NemoraCrypto.x25519Public(bob)), bobPublic);
+  });
+
+  it('gives the published shared secret from either side', () => {
+    assert.equal(Hex(NemoraCrypto.x25519(alice, Bytes(bobPublic))), shared);
+    assert.equal(Hex(NemoraCrypto.x25519(bob, Bytes(alicePublic))), shared);
+  });
+
+  // A public key of small order makes every shared secret zero: a slot
+  // written for it would be open to anyone.
+  it('gives null for an all-zero shared secret', () => {
+    assert.equal(NemoraCrypto.x25519(alice, new Uint8Array(32)), null);
   });
 });

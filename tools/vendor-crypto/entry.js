@@ -1,5 +1,6 @@
 // The one global that the strong lock's page script uses: Argon2id and keyed
-// BLAKE2b from hash-wasm, XChaCha20-Poly1305 from @noble/ciphers. Nothing is
+// BLAKE2b from hash-wasm, XChaCha20-Poly1305 from @noble/ciphers, X25519
+// from @noble/curves (a person's access slot). Nothing is
 // fetched and no WebCrypto is used, so the page opens from file:// and from a
 // plain http:// origin alike. A page whose Content-Security-Policy forbids
 // compiling WebAssembly gets Argon2id and BLAKE2b from @noble/hashes, in
@@ -9,6 +10,7 @@ import { argon2id as hashWasmArgon2id, createBLAKE2b } from 'hash-wasm';
 import { argon2idAsync as plainArgon2id } from '@noble/hashes/argon2.js';
 import { blake2b as plainBlake2b } from '@noble/hashes/blake2.js';
 import { xchacha20poly1305 } from '@noble/ciphers/chacha.js';
+import { x25519 as curve } from '@noble/curves/ed25519.js';
 
 // Copies the view into a Uint8Array of this script's realm: noble rejects a
 // Node Buffer or a typed array that is not a Uint8Array, and the caller may
@@ -125,12 +127,31 @@ function xchachaSeal(key, nonce, plain, aad) {
   ).encrypt(bytes(plain, 'plain'));
 }
 
+// The public key of a 32-byte secret (clamped as X25519 clamps it).
+function x25519Public(secret) {
+  return curve.getPublicKey(exactLength(secret, 32, 'secret'));
+}
+
+// The shared secret of our secret and their public key; null for an
+// all-zero result (a public key of small order), which no slot may use.
+function x25519(secret, publicKey) {
+  let shared;
+  try {
+    shared = curve.getSharedSecret(exactLength(secret, 32, 'secret'), exactLength(publicKey, 32, 'public key'));
+  } catch (error) {
+    return null;
+  }
+  return shared.every((byte) => byte === 0) ? null : shared;
+}
+
 // globalThis is the window on a page and the context's global in Node's vm.
 globalThis.NemoraCrypto = Object.freeze({
   argon2id,
   blake2b,
   xchachaOpen,
   xchachaSeal,
+  x25519,
+  x25519Public,
   // Filled in by tools/bundle-crypto.sh from the installed packages.
   version: NEMORA_CRYPTO_VERSIONS,
 });
