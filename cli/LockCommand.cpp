@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "cli/AccessRun.h"
 #include "cli/DerivationLine.h"
 #include "cli/ExitCode.h"
 #include "cli/LockChecks.h"
@@ -77,6 +78,7 @@ publish::PublicationOptions Choices(const LockOptions& options, std::int32_t kee
     publication.cookieKeepTicks = keepTicks;
     publication.comment = !options.noComment;
     publication.kdf.memoryKiB = options.kdfMemoryMiB * 1024;
+    publication.access = !options.classic;
     return publication;
 }
 
@@ -158,7 +160,8 @@ publish::PublicationOutcome PublishPage(const publish::Publication& publication,
 }
 
 int LockPages(const LockOptions& options, const LockInputs& inputs,
-              const publish::Publication::Made& made, const std::string& folder) {
+              const publish::Publication::Made& made, const std::string& folder,
+              AccessRun* access) {
     engine::LockedDocument document(engine::posix::DurableFileLayer::Instance());
     int status = inputs.status;
     for (const std::string& typed : inputs.pages) {
@@ -175,6 +178,7 @@ int LockPages(const LockOptions& options, const LockInputs& inputs,
                              : publish::PublicationOutcome{made.result};
         // A file-error message names the file (and so the cause) in its %1.
         Report(name, outcome.result, outcome.failedFile);
+        if (outcome.result == engine::Result::Published && access) access->AddPage(name);
         if (outcome.result != engine::Result::Published && status == kExitOk) {
             status = ExitCodeOfSave(outcome.result);
         }
@@ -249,18 +253,40 @@ int Lock(const LockOptions& options, std::int32_t keepTicks) {
         inputs = CheckLockInputs(options.pages, options.folder, !options.classic);
         if (inputs.stop) return inputs.status;
     }
-    std::optional<engine::SecretString> password =
-        ReadPasswordOrSay(options.password, PasswordEntry::TypedTwice);
-    if (!password) return kExitPassword;
-    if (options.classic && !PasswordFitsClassic(*password)) return kExitPassword;
-    if (!options.quiet && !password->empty() &&
-        CharacterCount(password->View()) < kRecommendedLength) {
-        Report(kProgram, CliText::ShortPassword);
+    // With --access each person's password is taken for their slot.
+    std::optional<engine::SecretString> password;
+    if (options.classic || options.accessList.empty()) {
+        password = ReadPasswordOrSay(options.password, PasswordEntry::TypedTwice);
+        if (!password) return kExitPassword;
+        if (options.classic && !PasswordFitsClassic(*password)) return kExitPassword;
+        if (!options.quiet && !password->empty() &&
+            CharacterCount(password->View()) < kRecommendedLength) {
+            Report(kProgram, CliText::ShortPassword);
+        }
+    }
+    std::optional<AccessRun> access;
+    if (!options.classic && (!password || !password->empty())) {
+        int status = kExitOk;
+        const AccessRun::Request request{
+            folder,
+            options.accessList,
+            options.generate,
+            options.askName,
+            options.recursive,
+            {options.kdfMemoryMiB * 1024, options.publication.kdf.passes, engine::strong::kLanes},
+            options.jobs};
+        access = AccessRun::Prepare(request, password ? &*password : nullptr, status);
+        if (!access) return status;
     }
     publish::Publication::Made made = publish::Publication::Make(
-        Choices(options, keepTicks, std::move(*password)),
+        Choices(options, keepTicks, password ? std::move(*password) : engine::SecretString()),
         publish::PublicationWriter(engine::posix::DurableFileLayer::Instance()));
     password.reset();
+    if (made.publication && access) {
+        if (const std::optional<engine::strong::StrongKey> key = access->Key()) {
+            made.publication->UseKey(*key);
+        }
+    }
     if (made.publication) {
         // One derivation and one salt for the run: a key the browser
         // remembers opens every page published with it.
@@ -274,8 +300,16 @@ int Lock(const LockOptions& options, std::int32_t keepTicks) {
             return kExitPublish;
         }
     }
-    const int status = options.recursive ? LockSite(options, made, folder)
-                                         : LockPages(options, inputs, made, folder);
+    int status = options.recursive ? LockSite(options, made, folder)
+                                   : LockPages(options, inputs, made, folder,
+                                               access ? &*access : nullptr);
+    // Whatever was published needs the access file; nothing at all was
+    // when the output folder was never made.
+    std::error_code missing;
+    if (access && std::filesystem::is_directory(folder, missing)) {
+        const int finished = access->Finish();
+        if (status == kExitOk) status = finished;
+    }
     if (!options.csp || status != kExitOk) return status;
     return WriteHeadersFile(folder, headers, policy);
 }

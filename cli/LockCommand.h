@@ -51,6 +51,10 @@ struct LockOptions {
     // Print the Content-Security-Policy the output needs and write it as
     // OUT/_headers (strong form).
     bool csp = false;
+    // Strong form: the people who open the run's pages (see AccessRun).
+    std::string accessList;
+    bool generate = false;
+    bool askName = false;
     PasswordOptions password;
 };
 

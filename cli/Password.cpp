@@ -76,19 +76,23 @@ std::string Unavailable(TerminalProblem problem) {
 
 }  // namespace
 
+std::optional<engine::SecretString> PasswordFromFile(const std::string& file, std::string& error) {
+    std::string line;
+    line.reserve(kLineRoom);
+    std::ifstream in(file, std::ios::binary);
+    if (!in || !std::getline(in, line)) {
+        error = Text(CliText::PasswordUnavailable) + ": " + file;
+        return std::nullopt;
+    }
+    StripLineEnd(line);
+    return engine::SecretString(std::move(line));
+}
+
 std::optional<engine::SecretString> ReadPassword(const PasswordOptions& options,
                                                  PasswordEntry entry, std::string& error) {
     std::string line;
     line.reserve(kLineRoom);
-    if (!options.file.empty()) {
-        std::ifstream in(options.file, std::ios::binary);
-        if (!in || !std::getline(in, line)) {
-            error = Text(CliText::PasswordUnavailable) + ": " + options.file;
-            return std::nullopt;
-        }
-        StripLineEnd(line);
-        return engine::SecretString(std::move(line));
-    }
+    if (!options.file.empty()) return PasswordFromFile(options.file, error);
     if (options.fromStdin) {
         if (!std::getline(std::cin, line)) {
             error = Text(CliText::PasswordUnavailable);
@@ -98,13 +102,17 @@ std::optional<engine::SecretString> ReadPassword(const PasswordOptions& options,
         return engine::SecretString(std::move(line));
     }
     if (const char* env = std::getenv("NEMORA_PASSWORD")) return engine::SecretString(env);
+    return AskPassword(Text(CliText::PasswordPrompt), entry, error);
+}
 
+std::optional<engine::SecretString> AskPassword(const std::string& prompt, PasswordEntry entry,
+                                                std::string& error) {
     // A typing error in a new password is asked again, a few times.
     const int attempts = entry == PasswordEntry::TypedTwice ? kEntryAttempts : 1;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         TerminalProblem problem = TerminalProblem::None;
         std::optional<engine::SecretString> password =
-            AskTerminal(Text(CliText::PasswordPrompt), problem);
+            AskTerminal(prompt, problem);
         if (!password) {
             error = Unavailable(problem);
             return std::nullopt;

@@ -26,6 +26,14 @@ enum class PasswordEntry { TypedOnce, TypedTwice };
 std::optional<engine::SecretString> ReadPassword(const PasswordOptions& options,
                                                  PasswordEntry entry, std::string& error);
 
+// Asks on the terminal alone, under `prompt` (a person's password, where
+// one variable for the whole run would not do); typed twice as ReadPassword.
+std::optional<engine::SecretString> AskPassword(const std::string& prompt, PasswordEntry entry,
+                                                std::string& error);
+
+// The first line of the file, as --password-file reads it.
+std::optional<engine::SecretString> PasswordFromFile(const std::string& file, std::string& error);
+
 // ReadPassword, its error printed on standard error under the program's
 // name when it gives nothing.
 std::optional<engine::SecretString> ReadPasswordOrSay(const PasswordOptions& options,

@@ -16,6 +16,7 @@
 #include "engine/strong/SealedFileReader.h"
 #include "engine/strong/SealedScript.h"
 #include "engine/strong/StrongReader.h"
+#include "publish/ContainerKeys.h"
 #include "publish/SealedSiteReader.h"
 #include "publish/StrongPage.h"
 #include "publish/TextCodec.h"
@@ -87,25 +88,31 @@ int UnlockSealed(const UnlockOptions& options, const std::vector<std::uint8_t>& 
     if (!password) return kExitPassword;
     // The page's key check tells a wrong password; its key is the run's.
     std::optional<engine::strong::StrongKey> key;
-    const engine::UnlockedPage page = engine::strong::StrongReader::Read(
+    publish::ContainerKeys keys(std::move(*password), options.name);
+    password.reset();
+    engine::Result keyFailure = engine::Result::Ok;
+    engine::UnlockedPage page = engine::strong::StrongReader::Read(
         container->data(), container->size(), [&](const engine::strong::ContainerHeader& header) {
-            key = engine::strong::StrongKey::Derive(password->View(), header.salt, header.kdf);
+            // Any page of the site carries the key: the top's is as good.
+            key = keys.For(header, top + "/nemora-sealed", keyFailure);
             return key;
         });
-    password.reset();
+    if (page.status == engine::Result::KeyNotDerived && keyFailure != engine::Result::Ok) {
+        page.status = keyFailure;
+    }
     if (page.status != engine::Result::Ok) {
         Report(options.dataFile, page.status);
         return page.status == engine::Result::WrongPassword ? kExitWrongPassword : kExitBadDataFile;
     }
-    const engine::strong::SealedKeys keys(*key);
-    const std::optional<std::string> path = publish::SealedSiteReader::PathOf(keys, top, name);
+    const engine::strong::SealedKeys sealedKeys(*key);
+    const std::optional<std::string> path = publish::SealedSiteReader::PathOf(sealedKeys, top, name);
     if (!path) {
         Report(options.dataFile, CliText::SealedNotListed);
         return kExitBadDataFile;
     }
     std::vector<std::uint8_t> bytes;
     if (const engine::Result opened =
-            engine::strong::SealedFileReader(keys).Open(sealed.data(), sealed.size(), *path, bytes);
+            engine::strong::SealedFileReader(sealedKeys).Open(sealed.data(), sealed.size(), *path, bytes);
         opened != engine::Result::Ok) {
         Report(options.dataFile, opened);
         return kExitBadDataFile;
@@ -137,11 +144,16 @@ int Unlock(const UnlockOptions& options) {
         // The strong lock takes the password as typed (UTF-8); the key is
         // kept for a sealed site's page, whose text is in its sealed file.
         std::optional<engine::strong::StrongKey> key;
+        publish::ContainerKeys keys(engine::SecretString(password->View()), options.name);
+        engine::Result keyFailure = engine::Result::Ok;
         unlocked = engine::strong::StrongReader::Read(
             strong->data(), strong->size(), [&](const engine::strong::ContainerHeader& header) {
-                key = engine::strong::StrongKey::Derive(password->View(), header.salt, header.kdf);
+                key = keys.For(header, options.dataFile, keyFailure);
                 return key;
             });
+        if (unlocked.status == engine::Result::KeyNotDerived && keyFailure != engine::Result::Ok) {
+            unlocked.status = keyFailure;
+        }
         if (unlocked.status == engine::Result::Ok && key) {
             engine::Result failure = engine::Result::Ok;
             if (auto text = publish::SealedSiteReader::OpenPage(

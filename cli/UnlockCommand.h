@@ -11,6 +11,7 @@ struct UnlockOptions {
     std::string dataFile;
     std::string output;
     PasswordOptions password;
+    std::string name;  // --name, for pages that ask for one (--ask-name)
 };
 
 // `unlock`: reads a strong page or a classic data file back with the

@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/AccessCommand.h"
 #include "cli/AuditCommand.h"
 #include "cli/ExitCode.h"
 #include "cli/LockCommand.h"
@@ -64,7 +65,8 @@ bool TakeEncoding(cli::LockOptions& options) {
 // The options that the classic form has no use for: refused with --classic
 // rather than silently ignored.
 constexpr const char* kStrongOnly[] = {"--strong", "--kdf-memory",  "--kdf-passes", "--public",
-                                       "--title",  "--lock-button", "--csp"};
+                                       "--title",  "--lock-button", "--csp",
+                                       "--access", "--generate", "--ask-name"};
 
 // The remember options' names, and the former names (after the classic
 // form's cookie) that stay accepted.
@@ -84,6 +86,10 @@ bool ReportConflict(const CLI::App& command, const cli::LockOptions& options) {
                 return true;
             }
         }
+    }
+    if (options.accessList.empty() && (options.generate || options.askName)) {
+        cli::Report(kProgram, cli::CliText::AccessNeedsList);
+        return true;
     }
     for (const auto& [name, former] : kFormerNames) {
         if (command.count(name) > 0 && command.count(former) > 0) {
@@ -250,6 +256,19 @@ int main(int argc, char** argv) {
                           "No notices or warnings: neither the classic form's notice nor the "
                           "short-password warning (errors, and the lines that say what was "
                           "published, still show)");
+    lockCommand->add_option("--access", lock.accessList,
+                            "Strong form: several people, each with a password of their own. "
+                            "FILE lists one person a line: a name (an e-mail address or any "
+                            "label), then optionally a tab and the path of a file whose first "
+                            "line is that person's password; a person without one is asked on "
+                            "the terminal. Without --access the run's password is one person, "
+                            "\"default\". Change the list later with nemora-cli access");
+    lockCommand->add_flag("--generate", lock.generate,
+                          "With --access: make up a password (120 random bits) for each person "
+                          "without a password file, printed once");
+    lockCommand->add_flag("--ask-name", lock.askName,
+                          "With --access: the visitor types their name as well as their "
+                          "password, and a password opens nothing without its name");
     AddPasswordOptions(lockCommand, lock.password);
 
     cli::UnlockOptions unlock;
@@ -266,6 +285,54 @@ int main(int argc, char** argv) {
     unlockCommand->add_option("-o,--output", unlock.output,
                               "Write the page here instead of standard output");
     AddPasswordOptions(unlockCommand, unlock.password);
+    unlockCommand->add_option("--name", unlock.name,
+                              "The person's name, for pages that ask for one (lock --ask-name)");
+
+    cli::AccessOptions accessOptions;
+    CLI::App* accessCommand = app.add_subcommand(
+        "access",
+        "Who may open a folder published in the strong form: list the people, add one (only "
+        "nemora-accessOptions.js changes), remove one or change the key (every page and sealed file "
+        "sealed again under a new key, for the people who remain). A change is authorised by "
+        "a listed person's current password, or the recovery key the first lock printed");
+    accessCommand->require_subcommand(1);
+    const auto authority = [&accessOptions](CLI::App* command) {
+        command->add_option("--current-password-file", accessOptions.authority.passwordFile,
+                            "Read the current password (a listed person's, or the recovery "
+                            "key) from the first line of FILE; else it is asked on the terminal");
+        command->add_option("--current-name", accessOptions.authority.name,
+                            "The listed person's name, for a folder whose pages ask for it "
+                            "(--ask-name)");
+    };
+    CLI::App* accessList = accessCommand->add_subcommand("list", "Print the people listed, and when each was added");
+    accessList->add_option("folder", accessOptions.folder, "The published folder")->required();
+    authority(accessList);
+    CLI::App* accessAdd = accessCommand->add_subcommand(
+        "add", "Add a person: only nemora-accessOptions.js is written again");
+    accessAdd->add_option("folder", accessOptions.folder, "The published folder")->required();
+    accessAdd->add_option("name", accessOptions.name, "The person's name (an e-mail address or any label)")
+        ->required();
+    CLI::Option* newPassword = accessAdd->add_option(
+        "--password-file", accessOptions.passwordFile,
+        "Read the new person's password from the first line of FILE; else it is asked on the "
+        "terminal");
+    accessAdd->add_flag("--generate", accessOptions.generate,
+                        "Make up the new person's password (120 random bits), printed once")
+        ->excludes(newPassword);
+    authority(accessAdd);
+    CLI::App* accessRemove = accessCommand->add_subcommand(
+        "remove",
+        "Remove a person: a new key, every page and sealed file sealed again for the people "
+        "who remain. The person keeps whatever they already saw or saved");
+    accessRemove->add_option("folder", accessOptions.folder, "The published folder")->required();
+    accessRemove->add_option("name", accessOptions.name, "The person's name")->required();
+    authority(accessRemove);
+    CLI::App* accessRotate = accessCommand->add_subcommand(
+        "rotate",
+        "Change the key: every page and sealed file sealed again under a new one, for the same "
+        "people (a browser that kept a person's key opens the new one without asking)");
+    accessRotate->add_option("folder", accessOptions.folder, "The published folder")->required();
+    authority(accessRotate);
 
     cli::AuditOptions audit;
     CLI::App* auditCommand = app.add_subcommand(
@@ -310,5 +377,13 @@ int main(int argc, char** argv) {
         return cli::Lock(lock, *keepTicks);
     }
     if (auditCommand->parsed()) return cli::Audit(audit);
+    if (accessCommand->parsed()) {
+        using Action = cli::AccessOptions::Action;
+        accessOptions.action = accessAdd->parsed()      ? Action::Add
+                        : accessRemove->parsed() ? Action::Remove
+                        : accessRotate->parsed() ? Action::Rotate
+                                                 : Action::List;
+        return cli::Access(accessOptions);
+    }
     return cli::Unlock(unlock);
 }

@@ -22,7 +22,7 @@ engine::UnlockedPage Failed(engine::Result status) {
 }  // namespace
 
 PageOpener::PageOpener(std::string folder, engine::SecretString password)
-    : folder_(std::move(folder)), password_(std::move(password)) {}
+    : folder_(std::move(folder)), password_(std::move(password)), strong_(password_) {}
 
 PageOpener::~PageOpener() {
     if (classic_) engine::WipeBytes(classic_->data(), classic_->size());
@@ -41,19 +41,16 @@ engine::UnlockedPage PageOpener::OpenStrong(const std::string& relative,
                                             const std::vector<std::uint8_t>& container) {
     using engine::strong::StrongKey;
     std::optional<StrongKey> used;
+    engine::Result keyFailure = engine::Result::Ok;
     engine::UnlockedPage opened = engine::strong::StrongReader::Read(
         container.data(), container.size(),
         [&](const engine::strong::ContainerHeader& header) -> std::optional<StrongKey> {
-            const std::lock_guard<std::mutex> lock(keys_);
-            for (const Derived& derived : strong_) {
-                if (derived.salt == header.salt && derived.kdf == header.kdf) {
-                    return used = derived.key;
-                }
-            }
-            strong_.push_back({header.salt, header.kdf,
-                               StrongKey::Derive(password_.View(), header.salt, header.kdf)});
-            return used = strong_.back().key;
+            return used = strong_.For(header, folder_ + "/" + relative, keyFailure);
         });
+    // Without a key, why: a password no slot takes, a missing access file.
+    if (opened.status == engine::Result::KeyNotDerived && keyFailure != engine::Result::Ok) {
+        return Failed(keyFailure);
+    }
     // A sealed site's page carries its path; its text is in its sealed file.
     if (opened.status == engine::Result::Ok && used) {
         engine::Result failure = engine::Result::Ok;

@@ -9,6 +9,7 @@
 #include "engine/SecretString.h"
 #include "engine/StreamReader.h"
 #include "engine/strong/StrongKey.h"
+#include "publish/ContainerKeys.h"
 
 namespace nemora::publish {
 
@@ -38,13 +39,8 @@ private:
 
     std::string folder_;
     engine::SecretString password_;
+    ContainerKeys strong_;
     std::mutex keys_;  // guards what follows: a derivation is done once
-    struct Derived {
-        engine::strong::SaltBytes salt;
-        engine::strong::KdfParameters kdf;
-        std::optional<engine::strong::StrongKey> key;  // none: it could not be derived
-    };
-    std::vector<Derived> strong_;
     bool classicTried_ = false;
     std::optional<engine::Key> classic_;  // none: the password is not Shift_JIS
 };

@@ -20,6 +20,12 @@ using engine::Result;
 // The password as the form keys its cipher from it, or the check that failed.
 Result CheckEntries(const PublicationOptions& options,
                     std::optional<engine::SecretString>& password) {
+    // A run with an access file is keyed by it: each person's password
+    // was taken for their slot.
+    if (options.strong && options.access) {
+        password = engine::SecretString();
+        return Result::Ok;
+    }
     if (options.password.empty()) return Result::NoPassword;
     if (options.cookieOn && options.cookieKey.empty()) return Result::NoCookieKey;
     // The strong lock takes the password as UTF-8: any character will do.
@@ -73,6 +79,7 @@ Publication Publication::WritingWith(const PublicationWriter& writer) const {
 Result Publication::DeriveKey(engine::ProgressSink* sink) {
     using engine::strong::StrongKey;
     if (!options_.strong || key_) return Result::Ok;
+    if (options_.access) return Result::KeyNotDerived;  // UseKey gives it
     if (!engine::ReportTo(sink, 1, engine::StringId(engine::TextId::DerivingKey)))
         return Result::EncryptStopped;
     std::optional<StrongKey> derived =
@@ -80,6 +87,10 @@ Result Publication::DeriveKey(engine::ProgressSink* sink) {
     if (!derived) return Result::KeyNotDerived;
     key_ = std::make_shared<const StrongKey>(std::move(*derived));
     return engine::ReportTo(sink, 1, 0) ? Result::Ok : Result::EncryptStopped;
+}
+
+void Publication::UseKey(const engine::strong::StrongKey& key) {
+    key_ = std::make_shared<const engine::strong::StrongKey>(key);
 }
 
 std::string Publication::ProposedFolder(const std::string& path) {

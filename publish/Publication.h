@@ -49,6 +49,10 @@ public:
     // the first page of the strong form.
     engine::Result DeriveKey(engine::ProgressSink* sink);
 
+    // Takes the strong form's key as it is: a run with an access file
+    // seals its pages under the access file's content key.
+    void UseKey(const engine::strong::StrongKey& key);
+
     // Checks a folder the author chose for the page at `pagePath` and makes
     // it: FolderHasExtension, a clash of the page with its outputs
     // (WouldReplacePage, OutputNamesClash), FileAccessDenied naming a folder

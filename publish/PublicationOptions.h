@@ -44,6 +44,10 @@ struct PublicationOptions {
     // The opened strong page offers a "Lock" button that makes the browser
     // forget the site's keys.
     bool lockButton = false;
+    // The strong form's pages open through the run's access file at the
+    // top of the output (nemora-access.js): several people, each with a
+    // password of their own. The run's key is given (Publication::UseKey).
+    bool access = false;
 
     // The prompt the visitor reads above the password field.
     std::string Prompt() const { return prompt ? *prompt : DefaultPrompt(pageLanguage); }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/strong/AccessFile.h"
 #include "publish/CountingFile.h"
 #include "publish/PathNames.h"
 #include "publish/RememberRule.h"
@@ -85,9 +86,11 @@ PublicationOutcome PublicationWriter::WriteStrongPage(
     if (!file) return {Result::CannotCreate};
     CountingFile counted(*file);
     const std::string prompt = options.Prompt();
+    const std::string access =
+        options.access ? siteTop + std::string(engine::strong::AccessFile::kFileName) : "";
     const StrongPage::Fill fill{
         prompt, options.title,      options.pageLanguage, RememberOf(options, siteTop),
-        site,   options.lockButton, options.integrity};
+        site,   options.lockButton, options.integrity,    access};
     if (StrongPage::Write(templ, fill, container, counted) && counted.Commit()) {
         PublicationOutcome outcome{Result::Ok};
         outcome.written.push_back({path, counted.Count()});

@@ -69,11 +69,9 @@ std::optional<std::vector<std::uint8_t>> SealedSiteReader::KeyContainer(const st
     return std::nullopt;
 }
 
-std::optional<std::string> SealedSiteReader::PathOf(const engine::strong::SealedKeys& keys,
-                                                    const std::string& top, std::string_view name) {
-    if (name == kManifestName) return std::string(kManifestPath);
-    const auto script =
-        ReadFile(fs::path(top) / SiteSealer::kFolder / (std::string(kManifestName) + ".js"));
+std::optional<std::string> SealedSiteReader::ManifestText(const engine::strong::SealedKeys& keys,
+                                                          const std::string& top) {
+    const auto script = ReadFile(fs::path(top) / SiteSealer::kFolder / keys.ManifestFile());
     if (!script) return std::nullopt;
     std::string scriptName;
     std::vector<std::uint8_t> sealed;
@@ -86,8 +84,15 @@ std::optional<std::string> SealedSiteReader::PathOf(const engine::strong::Sealed
                                                     text) != engine::Result::Ok) {
         return std::nullopt;
     }
-    const auto paths =
-        SiteManifest::Paths({reinterpret_cast<const char*>(text.data()), text.size()});
+    return std::string(text.begin(), text.end());
+}
+
+std::optional<std::string> SealedSiteReader::PathOf(const engine::strong::SealedKeys& keys,
+                                                    const std::string& top, std::string_view name) {
+    if (name == kManifestName) return std::string(kManifestPath);
+    const std::optional<std::string> text = ManifestText(keys, top);
+    if (!text) return std::nullopt;
+    const auto paths = SiteManifest::Paths(*text);
     if (!paths) return std::nullopt;
     for (const std::string& path : *paths) {
         if (keys.NameOf(path) == name) return path;
@@ -102,7 +107,7 @@ std::optional<std::vector<std::uint8_t>> SealedSiteReader::OpenPage(
     if (stub.encodingName != SitePageStub::kEncoding) return std::nullopt;
     const std::string sitePath(stub.page.begin(), stub.page.end());
     const std::optional<std::string> top = SitePageStub::TopOf(pagePath, sitePath);
-    if (!top || !fs::exists(fs::path(*top + std::string(kManifestPath) + ".js"))) {
+    if (!top || !fs::exists(fs::path(*top) / SiteSealer::kFolder / keys.ManifestFile())) {
         return std::nullopt;
     }
     const std::string name = keys.NameOf(sitePath);

@@ -29,6 +29,11 @@ public:
     // The site path whose sealed name under `keys` is `name`: the manifest's
     // own for "manifest", else one the site's manifest lists; nothing when
     // the manifest cannot be opened with `keys` or lists no such path.
+    // The text of the manifest of the site at `top` sealed under `keys`;
+    // nothing when it is missing or does not open with them.
+    static std::optional<std::string> ManifestText(const engine::strong::SealedKeys& keys,
+                                                   const std::string& top);
+
     static std::optional<std::string> PathOf(const engine::strong::SealedKeys& keys,
                                              const std::string& top, std::string_view name);
 

@@ -66,14 +66,24 @@ std::optional<std::string> ReadString(std::string_view text, std::size_t& at) {
 }  // namespace
 
 std::optional<std::vector<std::string>> SiteManifest::Paths(std::string_view text) {
-    if (!text.starts_with(kOpening)) return std::nullopt;
+    const std::optional<std::vector<Entry>> entries = Entries(text);
+    if (!entries) return std::nullopt;
     std::vector<std::string> paths;
+    for (const Entry& entry : *entries) paths.push_back(entry.path);
+    return paths;
+}
+
+std::optional<std::vector<SiteManifest::Entry>> SiteManifest::Entries(std::string_view text) {
+    if (!text.starts_with(kOpening)) return std::nullopt;
+    std::vector<Entry> paths;
     std::size_t at = kOpening.size();
     if (text.substr(at) == "}}") return paths;
     for (;;) {
         std::optional<std::string> path = ReadString(text, at);
         if (!path || text.substr(at, 2) != ":{") return std::nullopt;
-        paths.push_back(std::move(*path));
+        Entry& entry = paths.emplace_back();
+        entry.path = std::move(*path);
+        const std::size_t members = at + 2;
         // The entry's members: strings, numbers and true; no object inside.
         for (at += 2; at < text.size() && text[at] != '}';) {
             if (text[at] == '"') {
@@ -83,6 +93,10 @@ std::optional<std::vector<std::string>> SiteManifest::Paths(std::string_view tex
             }
         }
         if (at >= text.size()) return std::nullopt;
+        // The marks are the last members, as Text writes them.
+        const std::string_view member = text.substr(members, at - members);
+        entry.page = member.find(R"(,"page":true)") != std::string_view::npos;
+        entry.isPublic = member.ends_with(R"(,"public":true)");
         ++at;
         if (text.substr(at) == "}}") return paths;
         if (at >= text.size() || text[at] != ',') return std::nullopt;

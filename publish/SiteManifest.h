@@ -38,6 +38,10 @@ public:
     // Text did not write.
     static std::optional<std::vector<std::string>> Paths(std::string_view text);
 
+    // The entries a manifest's text lists, with their page and public
+    // marks (type and size are left empty); nothing as for Paths.
+    static std::optional<std::vector<Entry>> Entries(std::string_view text);
+
 private:
     std::vector<Entry> entries_;
 };

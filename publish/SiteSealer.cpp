@@ -49,6 +49,16 @@ std::string SiteSealer::PathOf(std::string_view relative) const {
 
 PublicationOutcome SiteSealer::Seal(std::span<const std::uint8_t> bytes,
                                     std::string_view relative) {
+    return Place(bytes, relative, false);
+}
+
+PublicationOutcome SiteSealer::SealCompressed(std::span<const std::uint8_t> compressed,
+                                              std::string_view relative) {
+    return Place(compressed, relative, true);
+}
+
+PublicationOutcome SiteSealer::Place(std::span<const std::uint8_t> bytes,
+                                     std::string_view relative, bool compressed) {
     const std::string name = keys_.NameOf(relative);
     const std::string path = folder_ + name.substr(0, 2) + "/" + name + ".js";
     {
@@ -63,7 +73,7 @@ PublicationOutcome SiteSealer::Seal(std::span<const std::uint8_t> bytes,
         }
         made.store(true);
     }
-    return Write(bytes, relative, name, path);
+    return Write(bytes, relative, name, path, compressed);
 }
 
 std::size_t SiteSealer::RemoveEarlier() {
@@ -72,6 +82,13 @@ std::size_t SiteSealer::RemoveEarlier() {
     std::error_code error;
     for (const fs::directory_entry& sub : fs::directory_iterator(folder_, error)) {
         const std::string two = sub.path().filename().string();
+        // An earlier key's manifest: "manifest.js" or "manifest-<check>.js".
+        if (two != keys_.ManifestFile() && two.starts_with(kManifestName) && two.ends_with(".js") &&
+            (two.size() == kManifestName.size() + 3 || two[kManifestName.size()] == '-') &&
+            sub.is_regular_file(error)) {
+            if (files_.RemoveFile(sub.path().string()) != 0) ++kept;
+            continue;
+        }
         if (two.size() != 2 || !IsBase32(two[0]) || !IsBase32(two[1]) || !sub.is_directory(error)) {
             continue;
         }
@@ -89,18 +106,21 @@ std::size_t SiteSealer::RemoveEarlier() {
 }
 
 PublicationOutcome SiteSealer::SealManifest(std::string_view text) const {
-    const std::string path = folder_ + std::string(kManifestName) + ".js";
+    const std::string path = folder_ + keys_.ManifestFile();
     if (files_.MakeFolders(folder_) != 0) return {Result::CannotCreate, path};
     return Write(Bytes(text), kManifestPath, kManifestName, path);
 }
 
 PublicationOutcome SiteSealer::Write(std::span<const std::uint8_t> bytes, std::string_view aad,
-                                     std::string_view name, const std::string& path) const {
+                                     std::string_view name, const std::string& path,
+                                     bool compressed) const {
     std::optional<std::string> script;
     {
         std::vector<std::uint8_t> sealed;
-        if (const Result result = writer_.Seal(bytes.data(), bytes.size(), aad, sealed);
-            result != Result::Ok) {
+        const Result result =
+            compressed ? writer_.SealCompressed(bytes.data(), bytes.size(), aad, sealed)
+                       : writer_.Seal(bytes.data(), bytes.size(), aad, sealed);
+        if (result != Result::Ok) {
             return {result};
         }
         script = engine::strong::SealedScript(name, sealed.data(), sealed.size());

@@ -39,8 +39,16 @@ public:
     // the file that could not be made or written.
     PublicationOutcome Seal(std::span<const std::uint8_t> bytes, std::string_view relative);
 
+    // Seals a file's payload compressed already (a sealed file of another
+    // key, opened with SealedFileReader::OpenCompressed): the same results.
+    PublicationOutcome SealCompressed(std::span<const std::uint8_t> compressed,
+                                      std::string_view relative);
+
     // Seals the manifest's text (SiteManifest::Text): the same results.
     PublicationOutcome SealManifest(std::string_view text) const;
+
+    // The manifest's file name in the sealed folder.
+    const std::string& ManifestFile() const { return keys_.ManifestFile(); }
 
     // Where the sealed file of `relative` goes in the output.
     std::string PathOf(std::string_view relative) const;
@@ -54,8 +62,11 @@ public:
     std::size_t RemoveEarlier();
 
 private:
+    PublicationOutcome Place(std::span<const std::uint8_t> bytes, std::string_view relative,
+                             bool compressed);
     PublicationOutcome Write(std::span<const std::uint8_t> bytes, std::string_view aad,
-                             std::string_view name, const std::string& path) const;
+                             std::string_view name, const std::string& path,
+                             bool compressed = false) const;
 
     engine::strong::SealedKeys keys_;
     engine::strong::SealedFileWriter writer_;

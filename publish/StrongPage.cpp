@@ -11,6 +11,7 @@
 
 #include "engine/TextId.h"
 #include "engine/strong/Base64Letters.h"
+#include "engine/strong/Base64Text.h"
 #include "publish/ValueFormat.h"
 #include "res/StringTable.h"
 
@@ -277,8 +278,21 @@ std::optional<std::vector<std::uint8_t>> StrongPage::ReadContainer(
     return ForgivingBase64(*base64).value_or(std::vector<std::uint8_t>());
 }
 
+std::optional<std::string> StrongPage::WithContainer(std::span<const std::uint8_t> page,
+                                                     std::span<const std::uint8_t> container) {
+    const std::string_view text(reinterpret_cast<const char*>(page.data()), page.size());
+    const std::optional<std::string_view> base64 = DataElementText(text);
+    if (!base64) return std::nullopt;
+    const std::size_t from = static_cast<std::size_t>(base64->data() - text.data());
+    std::string replaced(text.substr(0, from));
+    replaced += engine::strong::Base64Text::Encode(container.data(), container.size());
+    replaced += text.substr(from + base64->size());
+    return replaced;
+}
+
 std::string StrongPage::OptionsJson(const std::optional<Remember>& remember,
-                                    const std::optional<SitePlace>& site, bool lockButton) {
+                                    const std::optional<SitePlace>& site, bool lockButton,
+                                    std::string_view access) {
     std::string json = R"({"remember":)";
     if (remember) {
         const double days = remember->days < 0 ? -1 : remember->days;
@@ -293,6 +307,7 @@ std::string StrongPage::OptionsJson(const std::optional<Remember>& remember,
                 JsonString(site->path) + "}";
     }
     if (lockButton) json += R"(,"lockButton":true)";
+    if (!access.empty()) json += R"(,"access":)" + JsonString(access);
     return json + "}";
 }
 
@@ -319,7 +334,7 @@ bool StrongPage::Write(std::span<const std::uint8_t> templ, const Fill& fill,
     };
     return WriteText(out, text.substr(0, at[0])) && WriteText(out, title) &&
            WriteText(out, between(0)) && WriteText(out, prompt) && WriteText(out, between(1)) &&
-           WriteText(out, OptionsJson(fill.remember, fill.site, fill.lockButton)) &&
+           WriteText(out, OptionsJson(fill.remember, fill.site, fill.lockButton, fill.access)) &&
            WriteText(out, between(2)) && WriteBase64(out, container) && WriteText(out, between(3));
 }
 

@@ -52,6 +52,9 @@ public:
         // that the page opens from a folder on disk, where browsers refuse
         // integrity-checked files).
         bool integrity = false;
+        // From the page to the run's access file; empty: the page's key
+        // comes from the password itself.
+        std::string_view access{};
     };
 
     // False when a write fails, or when the template lacks a marker (the
@@ -71,7 +74,12 @@ public:
     // member, a page with the lock button "lockButton"; others have neither.
     static std::string OptionsJson(const std::optional<Remember>& remember,
                                    const std::optional<SitePlace>& site = std::nullopt,
-                                   bool lockButton = false);
+                                   bool lockButton = false, std::string_view access = {});
+
+    // The published page with another container in its data element, the
+    // rest byte for byte; nothing when the bytes are no such page.
+    static std::optional<std::string> WithContainer(std::span<const std::uint8_t> page,
+                                                    std::span<const std::uint8_t> container);
 };
 
 }  // namespace nemora::publish

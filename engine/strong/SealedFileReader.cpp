@@ -67,6 +67,29 @@ bool SealedFileReader::IsSealedFile(const std::uint8_t* data, std::size_t size) 
     return size >= sizeof kSealedMagic && std::memcmp(data, kSealedMagic, sizeof kSealedMagic) == 0;
 }
 
+Result SealedFileReader::OpenCompressed(const std::uint8_t* data, std::size_t size,
+                                        std::string_view relativePath,
+                                        std::vector<std::uint8_t>& compressed) const {
+    compressed = {};
+    if (size < kSmallestSealedFile) return Result::DataTruncated;
+    if (!IsSealedFile(data, size) || data[kSealedVersionAt] != kSealedVersion) {
+        return Result::DataCorrupt;
+    }
+    try {
+        compressed.resize(size - kSmallestSealedFile);
+    } catch (const std::bad_alloc&) {
+        return Result::ReadFailed;
+    }
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            compressed.data(), nullptr, nullptr, data + kSealedHeaderSize, size - kSealedHeaderSize,
+            reinterpret_cast<const unsigned char*>(relativePath.data()), relativePath.size(),
+            data + kSealedNonceAt, keys_.ContentKey().data()) != 0) {
+        compressed = {};
+        return Result::DataCorrupt;
+    }
+    return Result::Ok;
+}
+
 Result SealedFileReader::Open(const std::uint8_t* data, std::size_t size,
                               std::string_view relativePath,
                               std::vector<std::uint8_t>& payload) const {
@@ -76,13 +99,10 @@ Result SealedFileReader::Open(const std::uint8_t* data, std::size_t size,
         return Result::DataCorrupt;
     }
     try {
-        std::vector<std::uint8_t> compressed(size - kSmallestSealedFile);
-        if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-                compressed.data(), nullptr, nullptr, data + kSealedHeaderSize,
-                size - kSealedHeaderSize,
-                reinterpret_cast<const unsigned char*>(relativePath.data()), relativePath.size(),
-                data + kSealedNonceAt, keys_.ContentKey().data()) != 0) {
-            return Result::DataCorrupt;
+        std::vector<std::uint8_t> compressed;
+        if (const Result opened = OpenCompressed(data, size, relativePath, compressed);
+            opened != Result::Ok) {
+            return opened;
         }
         const Result status = Inflater().Decompress(compressed, payload);
         if (status != Result::Ok) payload = {};

@@ -28,6 +28,12 @@ public:
     Result Open(const std::uint8_t* data, std::size_t size, std::string_view relativePath,
                 std::vector<std::uint8_t>& payload) const;
 
+    // The same, but the payload is left compressed as it was sealed (to be
+    // sealed again under another key without compressing it again); the
+    // deflate stream is not checked.
+    Result OpenCompressed(const std::uint8_t* data, std::size_t size, std::string_view relativePath,
+                          std::vector<std::uint8_t>& compressed) const;
+
 private:
     SealedKeys keys_;
 };

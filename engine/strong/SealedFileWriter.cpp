@@ -69,4 +69,24 @@ Result SealedFileWriter::Seal(const std::uint8_t* payload, std::size_t size,
     return Result::Ok;
 }
 
+Result SealedFileWriter::SealCompressed(const std::uint8_t* compressed, std::size_t size,
+                                        std::string_view relativePath,
+                                        std::vector<std::uint8_t>& sealed) const {
+    try {
+        sealed.resize(kSealedHeaderSize + size + kTagSize);
+    } catch (const std::bad_alloc&) {
+        sealed = {};
+        return Result::SealFailed;
+    }
+    std::memcpy(sealed.data(), kSealedMagic, sizeof kSealedMagic);
+    sealed[kSealedVersionAt] = kSealedVersion;
+    std::uint8_t* const nonce = sealed.data() + kSealedNonceAt;
+    randombytes_buf(nonce, kNonceSize);
+    (void)crypto_aead_xchacha20poly1305_ietf_encrypt(
+        sealed.data() + kSealedHeaderSize, nullptr, compressed, size,
+        reinterpret_cast<const unsigned char*>(relativePath.data()), relativePath.size(), nullptr,
+        nonce, keys_.ContentKey().data());
+    return Result::Ok;
+}
+
 }  // namespace nemora::engine::strong

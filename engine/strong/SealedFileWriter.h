@@ -23,6 +23,11 @@ public:
     Result Seal(const std::uint8_t* payload, std::size_t size, std::string_view relativePath,
                 std::vector<std::uint8_t>& sealed) const;
 
+    // Seals a payload compressed already (SealedFileReader::OpenCompressed
+    // under another key): the same file under this writer's key.
+    Result SealCompressed(const std::uint8_t* compressed, std::size_t size,
+                          std::string_view relativePath, std::vector<std::uint8_t>& sealed) const;
+
 private:
     SealedKeys keys_;
 };

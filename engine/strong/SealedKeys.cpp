@@ -50,6 +50,17 @@ SealedKeys::SealedKeys(const KeyBytes& master) {
     KeyedHash(master, kNameKeyText, nameKey_);
 }
 
+SealedKeys::SealedKeys(const StrongKey& key) : SealedKeys(key.Master()) {
+    if (key.Version() != kVersionAccess) return;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t byte : key.KeyCheck()) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 15];
+    }
+    manifestFile_ = "manifest-" + hex + ".js";
+}
+
 SealedKeys::~SealedKeys() {
     sodium_memzero(contentKey_.data(), contentKey_.size());
     sodium_memzero(nameKey_.data(), nameKey_.size());

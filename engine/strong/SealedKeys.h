@@ -16,7 +16,9 @@ namespace nemora::engine::strong {
 class SealedKeys {
 public:
     explicit SealedKeys(const KeyBytes& master);
-    explicit SealedKeys(const StrongKey& key) : SealedKeys(key.Master()) {}
+    // From a run's key: a run whose pages open through its access file
+    // names its manifest after its key check (ManifestFile).
+    explicit SealedKeys(const StrongKey& key);
 
     ~SealedKeys();
     SealedKeys(const SealedKeys&) = default;
@@ -31,9 +33,16 @@ public:
     // byte for byte: 26 characters of a to z and 2 to 7.
     std::string NameOf(std::string_view relativePath) const;
 
+    // The manifest's file name in the sealed folder: "manifest.js", or for
+    // a run with an access file "manifest-<key check in hex>.js", so that
+    // two content keys' manifests stand side by side while the key is
+    // changed.
+    const std::string& ManifestFile() const { return manifestFile_; }
+
 private:
     KeyBytes contentKey_{};
     KeyBytes nameKey_{};
+    std::string manifestFile_ = "manifest.js";
 };
 
 }  // namespace nemora::engine::strong

@@ -5,7 +5,7 @@
 #include <new>
 #include <sodium.h>
 
-#include "engine/strong/Base64Letters.h"
+#include "engine/strong/Base64Text.h"
 #include "engine/strong/SealedFileFormat.h"
 
 namespace nemora::engine::strong {
@@ -21,12 +21,6 @@ bool IsNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// The standard alphabet, with at most two '=' at the end.
-bool IsBase64Text(std::string_view text) {
-    const std::size_t padded = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
-    return Base64Letters::All(text.substr(0, text.size() - padded));
-}
-
 // Splits a script into its name and its base64, checked as ReadSealedScript
 // checks them but for the base64's last bits; false for any other text.
 bool Split(std::string_view script, std::string_view& name, std::string_view& base64) {
@@ -37,7 +31,7 @@ bool Split(std::string_view script, std::string_view& name, std::string_view& ba
     if (between == std::string_view::npos) return false;
     name = inner.substr(0, between);
     base64 = inner.substr(between + kBetween.size());
-    return IsSealedScriptName(name) && base64.size() % 4 == 0 && IsBase64Text(base64);
+    return IsSealedScriptName(name) && Base64Text::IsSpelling(base64);
 }
 
 }  // namespace
@@ -50,10 +44,7 @@ bool IsSealedScriptName(std::string_view name) {
 std::optional<std::string> SealedScript(std::string_view name, const std::uint8_t* bytes,
                                         std::size_t size) {
     if (!IsSealedScriptName(name)) return std::nullopt;
-    // The encoded length counts libsodium's closing zero.
-    std::string base64(sodium_base64_ENCODED_LEN(size, kVariant), '\0');
-    if (size > 0) sodium_bin2base64(base64.data(), base64.size(), bytes, size, kVariant);
-    base64.pop_back();
+    const std::string base64 = Base64Text::Encode(bytes, size);
     std::string script;
     script.reserve(kOpening.size() + name.size() + kBetween.size() + base64.size() +
                    kClosing.size());
@@ -68,26 +59,8 @@ Result ReadSealedScript(std::string_view script, std::string& name,
     std::string_view nameText;
     std::string_view base64;
     if (!Split(script, nameText, base64)) return Result::DataCorrupt;
-    if (base64.empty()) {  // libsodium takes no empty buffer
-        name = nameText;
-        return Result::Ok;
-    }
-    try {
-        bytes.resize(base64.size() / 4 * 3);
-    } catch (const std::bad_alloc&) {
-        return Result::ReadFailed;
-    }
-    std::size_t length = 0;
-    const char* end = nullptr;
-    // No characters ignored, padding required, and libsodium refuses
-    // leftover bits that are not zero: one text for one set of bytes.
-    if (sodium_base642bin(bytes.data(), bytes.size(), base64.data(), base64.size(), nullptr,
-                          &length, &end, kVariant) != 0 ||
-        end != base64.data() + base64.size()) {
-        bytes = {};
-        return Result::DataCorrupt;
-    }
-    bytes.resize(length);
+    const Result decoded = Base64Text::Decode(base64, bytes);
+    if (decoded != Result::Ok) return decoded;
     name = nameText;
     return Result::Ok;
 }

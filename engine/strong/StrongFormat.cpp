@@ -33,10 +33,13 @@ bool HasMagic(const std::uint8_t* data, std::size_t size) {
 
 Result ParseHeader(const std::uint8_t* data, std::size_t size, ContainerHeader& header) {
     if (size < kSmallestContainer) return Result::DataTruncated;
-    if (!HasMagic(data, size) || data[kVersionAt] != kVersion || data[kKdfAt] != kKdfArgon2id ||
+    const std::uint8_t version = data[kVersionAt];
+    if (!HasMagic(data, size) || (version != kVersion && version != kVersionAccess) ||
+        data[kKdfAt] != kKdfArgon2id ||
         data[kCipherAt] != kCipherXChaCha || data[kReservedAt] != 0) {
         return Result::DataCorrupt;
     }
+    header.version = version;
     header.kdf = {ReadLe32(data + kMemoryAt), ReadLe32(data + kPassesAt),
                   ReadLe32(data + kLanesAt)};
     if (!header.kdf.WithinLimits()) return Result::DataCorrupt;
@@ -48,7 +51,7 @@ Result ParseHeader(const std::uint8_t* data, std::size_t size, ContainerHeader& 
 
 void WriteHeader(const ContainerHeader& header, std::uint8_t* out) {
     std::memcpy(out, kMagic, sizeof kMagic);
-    out[kVersionAt] = kVersion;
+    out[kVersionAt] = header.version;
     out[kKdfAt] = kKdfArgon2id;
     out[kCipherAt] = kCipherXChaCha;
     out[kReservedAt] = 0;

@@ -14,6 +14,9 @@ namespace nemora::engine::strong {
 
 constexpr std::uint8_t kMagic[8] = {'N', 'E', 'M', 'O', 'R', 'A', '-', 'S'};
 constexpr std::uint8_t kVersion = 1;
+// Version 2 has version 1's layout; its key is the run's content key,
+// unwrapped from the run's access file with the password (AccessFile).
+constexpr std::uint8_t kVersionAccess = 2;
 constexpr std::uint8_t kKdfArgon2id = 1;    // Argon2id, version 0x13
 constexpr std::uint8_t kCipherXChaCha = 1;  // XChaCha20-Poly1305, IETF construction
 
@@ -66,6 +69,7 @@ struct KdfParameters {
 };
 
 struct ContainerHeader {
+    std::uint8_t version = kVersion;
     KdfParameters kdf;
     SaltBytes salt{};
     NonceBytes nonce{};
@@ -78,11 +82,11 @@ bool HasMagic(const std::uint8_t* data, std::size_t size);
 // Reads the header of a container of `size` bytes and checks all a reader
 // must check before it derives a key: DataTruncated when the container is
 // shorter than header and tag; DataCorrupt for another magic, an unknown
-// version, key derivation or cipher, a reserved byte that is not 0, or
+// version (1 and 2 are known), key derivation or cipher, a reserved byte that is not 0, or
 // parameters outside the limits; Ok otherwise.
 Result ParseHeader(const std::uint8_t* data, std::size_t size, ContainerHeader& header);
 
-// Writes the kHeaderSize bytes of `header` (version 1, the one key
+// Writes the kHeaderSize bytes of `header` (its version, the one key
 // derivation and cipher) to `out`.
 void WriteHeader(const ContainerHeader& header, std::uint8_t* out);
 

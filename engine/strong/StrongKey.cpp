@@ -43,6 +43,19 @@ std::optional<StrongKey> StrongKey::Derive(std::string_view passwordUtf8, const 
     return key;
 }
 
+std::optional<StrongKey> StrongKey::FromContentKey(const KeyBytes& content, const SaltBytes& salt,
+                                                   const KdfParameters& parameters) {
+    if (!SodiumReady()) return std::nullopt;
+    StrongKey key(salt, parameters);
+    key.version_ = kVersionAccess;
+    key.master_ = content;
+    if (!KeyedHash(key.master_, kCipherKeyText, key.cipherKey_) ||
+        !KeyedHash(key.master_, kKeyCheckText, key.keyCheck_)) {
+        return std::nullopt;
+    }
+    return key;
+}
+
 SaltBytes StrongKey::NewSalt() {
     // Without sodium_init the generator still works: libsodium aborts rather
     // than hand out weak bytes.

@@ -20,6 +20,12 @@ public:
     static std::optional<StrongKey> Derive(std::string_view passwordUtf8, const SaltBytes& salt,
                                            const KdfParameters& parameters);
 
+    // The key of a run whose pages open through its access file: K is the
+    // run's random content key, and the containers say so (version 2).
+    // nullopt when libsodium cannot start.
+    static std::optional<StrongKey> FromContentKey(const KeyBytes& content, const SaltBytes& salt,
+                                                   const KdfParameters& parameters);
+
     // A random salt for a new publishing run.
     static SaltBytes NewSalt();
 
@@ -32,6 +38,8 @@ public:
     const KeyCheckBytes& KeyCheck() const { return keyCheck_; }
     const SaltBytes& Salt() const { return salt_; }
     const KdfParameters& Parameters() const { return parameters_; }
+    // The container version this key writes and opens.
+    std::uint8_t Version() const { return version_; }
 
 private:
     StrongKey(const SaltBytes& salt, const KdfParameters& parameters)
@@ -42,6 +50,7 @@ private:
     KeyCheckBytes keyCheck_{};
     SaltBytes salt_;
     KdfParameters parameters_;
+    std::uint8_t version_ = kVersion;
 };
 
 }  // namespace nemora::engine::strong

@@ -21,6 +21,14 @@ public:
     Result Seal(const std::uint8_t* plain, std::size_t size,
                 std::vector<std::uint8_t>& container) const;
 
+    // The plain stream of `container`, sealed under `from`, sealed again
+    // under this sealer's key (a new content key for the same page):
+    // WrongPassword when `from` is not the container's key, DataCorrupt or
+    // DataTruncated for a container that does not open, SealFailed when the
+    // memory cannot be had.
+    Result Reseal(const std::uint8_t* container, std::size_t size, const StrongKey& from,
+                  std::vector<std::uint8_t>& resealed) const;
+
 private:
     StrongKey key_;
 };

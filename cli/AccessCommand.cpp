@@ -1,0 +1,133 @@
+#include "cli/AccessCommand.h"
+
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "cli/AccessPeople.h"
+#include "cli/CliText.h"
+#include "cli/ExitCode.h"
+#include "cli/Report.h"
+#include "engine/posix/DurableFileLayer.h"
+#include "publish/AccessFolder.h"
+#include "publish/AccessRotation.h"
+#include "res/StringTable.h"
+#include "res/TextFormat.h"
+
+namespace nemora::cli {
+namespace {
+
+using engine::Result;
+using engine::strong::AccessBook;
+using engine::strong::AccessFile;
+
+std::string When(std::uint64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+    return text;
+}
+
+int List(const AccessBook& book, const AccessFile& file) {
+    for (const engine::strong::AccessEntry& entry : book.Entries()) {
+        if (!entry.HasKey()) continue;
+        const std::string name = entry.kind == engine::strong::AccessEntry::Kind::Recovery
+                                     ? Text(CliText::AccessRecoveryListed)
+                                     : entry.name;
+        const std::string when = When(entry.added);
+        const std::string_view arguments[] = {name, when};
+        std::printf("%s\n",
+                    res::FormatText(res::StringTable::Get(CliText::AccessListLine), arguments).c_str());
+    }
+    if (file.records.size() > 1) Report(kProgram, CliText::AccessHalfDone);
+    return kExitOk;
+}
+
+int Written(const publish::PublicationOutcome& outcome) {
+    if (outcome.result == Result::Ok) return kExitOk;
+    Report(outcome.failedFile.empty() ? kProgram : outcome.failedFile, outcome.result,
+           outcome.failedFile);
+    return kExitPublish;
+}
+
+// Only the access file changes: the new slot wraps the same content key.
+int Add(const AccessOptions& options, AccessBook& book, const AccessFile& file) {
+    if (file.records.size() > 1) {
+        Report(kProgram, CliText::AccessHalfDone);
+        return kExitUsage;
+    }
+    std::optional<engine::SecretString> password =
+        AccessPeople::PasswordOf(options.name, options.passwordFile, options.generate);
+    if (!password) return kExitPassword;
+    const std::vector<AccessPerson> people{{options.name, std::move(*password), options.generate}};
+    const auto keys = AccessPeople::Derive(people, book, 1);
+    if (!keys) {
+        Report(kProgram, Result::KeyNotDerived);
+        return kExitPublish;
+    }
+    if (!AccessPeople::List(people, *keys, book, options.folder)) return kExitUsage;
+    const std::optional<engine::strong::AccessRecord> record = book.Record();
+    if (!record) {
+        Report(kProgram, Result::SealFailed);
+        return kExitPublish;
+    }
+    const int status = Written(publish::AccessFolder::Write(engine::posix::DurableFileLayer::Instance(),
+                                                            options.folder, book.File({*record})));
+    if (status != kExitOk) return status;
+    AccessPeople::SayGenerated(people);
+    const std::string_view added[] = {options.name};
+    Say(kProgram, CliText::AccessAdded, added);
+    return kExitOk;
+}
+
+int Rotate(const AccessOptions& options, AccessBook& book, const AccessFile& file) {
+    engine::FileLayer& files = engine::posix::DurableFileLayer::Instance();
+    const publish::AccessRotation::Outcome outcome =
+        publish::AccessRotation::Run(options.folder, file, book, files);
+    if (outcome.skipped > 0) {
+        Report(kProgram, CliText::AccessSkippedPages, std::to_string(outcome.skipped));
+    }
+    if (const int status = Written(outcome.written); status != kExitOk) return status;
+    if (outcome.kept > 0) Report(kProgram, CliText::EarlierSealedKept, std::to_string(outcome.kept));
+    const std::string pages = std::to_string(outcome.pages);
+    const std::string sealed = std::to_string(outcome.files);
+    const std::string_view arguments[] = {pages, sealed};
+    Say(kProgram, CliText::AccessRotated, arguments);
+    return kExitOk;
+}
+
+int Remove(const AccessOptions& options, AccessBook& book, const AccessFile& file) {
+    const AccessBook::Change change = book.Remove(options.name);
+    if (change != AccessBook::Change::Done) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, AccessPeople::Explain(change, options.name).c_str());
+        return kExitUsage;
+    }
+    const int status = Rotate(options, book, file);
+    const std::string_view removed[] = {options.name};
+    if (status == kExitOk) Say(kProgram, CliText::AccessRemoved, removed);
+    return status;
+}
+
+}  // namespace
+
+int Access(const AccessOptions& options) {
+    AccessFile file;
+    int status = kExitOk;
+    std::optional<AccessBook> book = options.authority.Open(options.folder, file, status);
+    if (!book) return status;
+    switch (options.action) {
+        case AccessOptions::Action::List:
+            return List(*book, file);
+        case AccessOptions::Action::Add:
+            return Add(options, *book, file);
+        case AccessOptions::Action::Remove:
+            return Remove(options, *book, file);
+        case AccessOptions::Action::Rotate:
+            return Rotate(options, *book, file);
+    }
+    return kExitUsage;
+}
+
+}  // namespace nemora::cli
