@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <future>
 #include <thread>
+#include <vector>
 
 #include "cli/AccessPeople.h"
 #include "cli/CliText.h"
@@ -20,6 +22,7 @@ namespace {
 using engine::Result;
 using engine::strong::AccessBook;
 using engine::strong::AccessFile;
+using engine::strong::PersonKey;
 
 std::string When(std::uint64_t seconds) {
     const auto time = static_cast<std::time_t>(seconds);
@@ -36,10 +39,8 @@ int List(const AccessBook& book, const AccessFile& file) {
         const std::string name = entry.kind == engine::strong::AccessEntry::Kind::Recovery
                                      ? Text(CliText::AccessRecoveryListed)
                                      : entry.name;
-        const std::string when = When(entry.added);
-        const std::string_view arguments[] = {name, when};
-        std::printf("%s\n",
-                    res::FormatText(res::StringTable::Get(CliText::AccessListLine), arguments).c_str());
+        // The name first, alone before a tab, for scripts that read the list.
+        std::printf("%s\t%s\n", name.c_str(), Text(CliText::AccessListLine, When(entry.added)).c_str());
     }
     if (file.records.size() > 1) Report(kProgram, CliText::AccessHalfDone);
     return kExitOk;
@@ -53,21 +54,19 @@ int Written(const publish::PublicationOutcome& outcome) {
 }
 
 // Only the access file changes: the new slot wraps the same content key.
-int Add(const AccessOptions& options, AccessBook& book, const AccessFile& file) {
+// `derived`: the new person's key, derived while the change was authorised.
+int Add(const AccessOptions& options, AccessBook& book, const AccessFile& file,
+        std::vector<AccessPerson>& people, std::future<std::optional<PersonKey>>& derived) {
     if (file.records.size() > 1) {
         Report(kProgram, CliText::AccessHalfDone);
         return kExitUsage;
     }
-    std::optional<engine::SecretString> password =
-        AccessPeople::PasswordOf(options.name, options.passwordFile, options.generate);
-    if (!password) return kExitPassword;
-    const std::vector<AccessPerson> people{{options.name, std::move(*password), options.generate}};
-    const auto keys = AccessPeople::Derive(people, book, 1);
-    if (!keys) {
+    const std::optional<PersonKey> key = derived.get();
+    if (!key) {
         Report(kProgram, Result::KeyNotDerived);
         return kExitPublish;
     }
-    if (!AccessPeople::List(people, *keys, book, options.folder)) return kExitUsage;
+    if (!AccessPeople::List(people, {*key}, book, options.folder)) return kExitUsage;
     const std::optional<engine::strong::AccessRecord> record = book.Record();
     if (!record) {
         Report(kProgram, Result::SealFailed);
@@ -113,6 +112,22 @@ int Remove(const AccessOptions& options, AccessBook& book, const AccessFile& fil
 }  // namespace
 
 int Access(const AccessOptions& options) {
+    // The new person's password first, so that their key is derived while
+    // the current password's is: two derivations in the time of one.
+    std::vector<AccessPerson> people;
+    std::future<std::optional<PersonKey>> derived;
+    AccessFile peek;
+    if (options.action == AccessOptions::Action::Add &&
+        publish::AccessFolder::Read(options.folder, peek) == Result::Ok) {
+        std::optional<engine::SecretString> password =
+            AccessPeople::PasswordOf(options.name, options.passwordFile, options.generate);
+        if (!password) return kExitPassword;
+        people.push_back({options.name, std::move(*password), options.generate});
+        derived = std::async(std::launch::async, [&people, &peek] {
+            return PersonKey::FromPassword(people.front().name, people.front().password.View(),
+                                           peek.asksName, peek.salt, peek.kdf);
+        });
+    }
     AccessFile file;
     int status = kExitOk;
     std::optional<AccessBook> book = options.authority.Open(options.folder, file, status);
@@ -121,7 +136,7 @@ int Access(const AccessOptions& options) {
         case AccessOptions::Action::List:
             return List(*book, file);
         case AccessOptions::Action::Add:
-            return Add(options, *book, file);
+            return Add(options, *book, file, people, derived);
         case AccessOptions::Action::Remove:
             return Remove(options, *book, file);
         case AccessOptions::Action::Rotate:

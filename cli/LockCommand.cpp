@@ -68,7 +68,7 @@ bool PasswordFitsClassic(const engine::SecretString& password) {
 
 // The author's choices for the run, with the password typed for it.
 publish::PublicationOptions Choices(const LockOptions& options, std::int32_t keepTicks,
-                                    engine::SecretString password) {
+                                    engine::SecretString password, bool access) {
     publish::PublicationOptions publication = options.publication;
     publication.pageLanguage = *res::LanguageChoice::Parse(options.pageLanguage);
     if (options.promptGiven) publication.prompt = options.prompt;
@@ -78,7 +78,7 @@ publish::PublicationOptions Choices(const LockOptions& options, std::int32_t kee
     publication.cookieKeepTicks = keepTicks;
     publication.comment = !options.noComment;
     publication.kdf.memoryKiB = options.kdfMemoryMiB * 1024;
-    publication.access = !options.classic;
+    publication.access = access;
     return publication;
 }
 
@@ -279,7 +279,8 @@ int Lock(const LockOptions& options, std::int32_t keepTicks) {
         if (!access) return status;
     }
     publish::Publication::Made made = publish::Publication::Make(
-        Choices(options, keepTicks, password ? std::move(*password) : engine::SecretString()),
+        Choices(options, keepTicks, password ? std::move(*password) : engine::SecretString(),
+                access.has_value()),
         publish::PublicationWriter(engine::posix::DurableFileLayer::Instance()));
     password.reset();
     if (made.publication && access) {

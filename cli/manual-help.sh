@@ -10,9 +10,10 @@ if [ "${2:-}" = --version ]; then
   exec "$cli" --version
 fi
 "$cli" --help
-for command in lock unlock audit; do
+for command in lock unlock audit "access list" "access add" "access remove" "access rotate"; do
   printf '\n*%s options*\n' "$command"
   # The description and the usage line are in the synopsis already, the
   # parser's headings would end the section, and --help is the top level's.
-  "$cli" "$command" --help | sed -e '1,/^Usage:/d' -e '/^[A-Z][a-z]*:$/d' -e '/^  -h,--help /d'
+  # shellcheck disable=SC2086 # "access add" is two words
+  "$cli" $command --help | sed -e '1,/^Usage:/d' -e '/^[A-Z][a-z]*:$/d' -e '/^  -h,--help /d'
 done

@@ -31,7 +31,10 @@ static_assert(kAccessHeaderSize == 40, "the access file's header is fixed by its
 // A record: the key check of its content key, its slot count, its
 // directory's size, then the slots and the directory.
 constexpr std::size_t kRecordHeadSize = kKeyCheckSize + 4 + 4;
-constexpr std::size_t kMostRecords = 2;  // two while a rotation is under way
+// More than one only while a change of key is under way: the new key and
+// each older one that pages on the disk are still sealed under (a change
+// that stopped, completed by the next).
+constexpr std::size_t kMostRecords = 4;
 constexpr std::uint32_t kMostSlots = 65536;
 
 // A slot: check, the writer's one-time public key, nonce, the content key

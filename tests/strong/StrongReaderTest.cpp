@@ -182,7 +182,8 @@ TEST(StrongReaderTest, HeaderFieldsAreCheckedBeforeAnyKeyIsDerived) {
     const Case cases[] = {
         {"another magic", 7, 1, 'T', false},
         {"version 0", 8, 1, 0, false},
-        {"version 2", 8, 1, 2, false},
+        {"version 2 (its key comes from an access file)", 8, 1, 2, true},
+        {"version 3", 8, 1, 3, false},
         {"key derivation 0", 9, 1, 0, false},
         {"key derivation 2", 9, 1, 2, false},
         {"cipher 0", 10, 1, 0, false},
