@@ -9,6 +9,10 @@
   var HEADER = 72;
   var TAG = 16;
   var MAGIC = 'NEMORA-S';
+  // Version 1: the key comes from the one password. Version 2: from the
+  // run's access file, which holds the key wrapped for each person.
+  var VERSION = 1;
+  var VERSION_ACCESS = 2;
   var LIMITS = { memoryLow: 19456, memoryHigh: 1048576, passesLow: 2, passesHigh: 16 };
   var CIPHER_KEY_TEXT = 'Nemora strong cipher key v1';
   var KEY_CHECK_TEXT = 'Nemora strong key check v1';
@@ -39,7 +43,10 @@
       busy: '鍵を生成しています…',
       opening: 'ページを開いています…',
       empty: 'パスワードを入力してください。',
+      emptyName: '名前を入力してください。',
       wrong: 'パスワードが違います。もう一度入力してください。',
+      wrongName: '名前かパスワードが違います。もう一度入力してください。',
+      missingAccess: 'ページを開くためのファイル (%s) を読み込めません。',
       damaged: 'データが壊れているため、このページを開けません。',
       encoding: 'このページの文字コードにブラウザーが対応していません。',
       memory: 'メモリーが足りないため、鍵を生成できません。ほかのタブを閉じてからもう一度お試しください。',
@@ -58,7 +65,10 @@
       busy: 'Generating the key…',
       opening: 'Opening the page…',
       empty: 'Please enter the password.',
+      emptyName: 'Please enter your name.',
       wrong: 'Wrong password. Please try again.',
+      wrongName: 'Wrong name or password. Please try again.',
+      missingAccess: 'The file that opens this page (%s) could not be loaded.',
       damaged: 'This page cannot be opened because its data is damaged.',
       encoding: 'Your browser does not support the character encoding of this page.',
       memory: 'There is not enough memory to generate the key. Close other tabs and try again.',
@@ -124,8 +134,11 @@
     for (var i = 0; i < MAGIC.length; i++) {
       if (data[i] !== MAGIC.charCodeAt(i)) return null;
     }
-    if (data[8] !== 1 || data[9] !== 1 || data[10] !== 1 || data[11] !== 0) return null;
+    if ((data[8] !== VERSION && data[8] !== VERSION_ACCESS) || data[9] !== 1 || data[10] !== 1 || data[11] !== 0) {
+      return null;
+    }
     var header = {
+      version: data[8],
       memory: Uint32(data, 12),
       passes: Uint32(data, 16),
       lanes: Uint32(data, 20),
@@ -518,6 +531,210 @@
         return { outcome: 'open', page: stream.page, decoder: decoder };
       });
     });
+  }
+
+  // ---- People's access ---------------------------------------------------
+  // A container of version 2 is sealed under the run's content key M, which
+  // the run's access file (nemora-access.js, loaded as a script) holds
+  // wrapped for each person's X25519 public key, one slot per person. The
+  // visitor's password is stretched into their wrapping key W (one Argon2id,
+  // whatever the number of slots); W gives their secret and public key, the
+  // public key's check finds their slot, and the slot gives M. W is what the
+  // browser keeps, so a new M (a person removed, the key rotated) opens
+  // without typing for everybody still listed.
+
+  var ACCESS_MAGIC = 'NEMORA-A';
+  var ACCESS_VERSION = 1;
+  var ACCESS_ASKS_NAME = 1;
+  var ACCESS_HEADER = 40;
+  var ACCESS_MOST_RECORDS = 4;
+  var RECORD_HEAD = 16;
+  var SLOT = 112;
+  var MOST_SLOTS = 65536;
+  // The smallest sealed directory: its nonce, an entry count and the tag.
+  var LEAST_DIRECTORY = 24 + 4 + TAG;
+  var SLOT_CHECK = 8;
+  var SLOT_EPHEMERAL_AT = 8;
+  var SLOT_NONCE_AT = 40;
+  var SLOT_WRAPPED_AT = 64;
+  var SECRET_KEY_TEXT = 'Nemora access secret key v1';
+  var SLOT_CHECK_TEXT = 'Nemora access slot check v1';
+  var SLOT_KEY_TEXT = 'Nemora access slot key v1';
+
+  function Joined(parts) {
+    var size = 0;
+    for (var i = 0; i < parts.length; i++) size += parts[i].length;
+    var joined = new Uint8Array(size);
+    for (var j = 0, at = 0; j < parts.length; at += parts[j].length, j++) joined.set(parts[j], at);
+    return joined;
+  }
+
+  function Hex(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i++) text += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+    return text;
+  }
+
+  // The access file's fields, or null for anything a reader refuses before
+  // it derives (damaged): another magic, version, flag, record count or
+  // reserved byte, sizes that do not add up to the file exactly, or
+  // parameters and salt other than the container's, which it must share.
+  function ReadAccess(bytes, header) {
+    if (bytes.length < ACCESS_HEADER) return null;
+    for (var i = 0; i < ACCESS_MAGIC.length; i++) {
+      if (bytes[i] !== ACCESS_MAGIC.charCodeAt(i)) return null;
+    }
+    var count = bytes[10];
+    if (bytes[8] !== ACCESS_VERSION || (bytes[9] & ~ACCESS_ASKS_NAME) !== 0 || count < 1 ||
+        count > ACCESS_MOST_RECORDS || bytes[11] !== 0) {
+      return null;
+    }
+    if (Uint32(bytes, 12) !== header.memory || Uint32(bytes, 16) !== header.passes ||
+        Uint32(bytes, 20) !== header.lanes || !Equal(bytes.subarray(24, 40), header.salt)) {
+      return null;
+    }
+    var records = [];
+    var at = ACCESS_HEADER;
+    for (var r = 0; r < count; r++) {
+      if (bytes.length - at < RECORD_HEAD) return null;
+      var slots = Uint32(bytes, at + 8);
+      var directory = Uint32(bytes, at + 12);
+      if (slots < 1 || slots > MOST_SLOTS || directory < LEAST_DIRECTORY) return null;
+      var from = at + RECORD_HEAD;
+      if (bytes.length - from < slots * SLOT || bytes.length - from - slots * SLOT < directory) return null;
+      records.push({ check: bytes.subarray(at, at + 8), slots: bytes.subarray(from, from + slots * SLOT) });
+      at = from + slots * SLOT + directory;
+    }
+    if (at !== bytes.length) return null;
+    return { asksName: (bytes[9] & ACCESS_ASKS_NAME) !== 0, salt: bytes.subarray(24, 40), records: records };
+  }
+
+  // Loads the access file's script: its nemoraAccess call hands over the
+  // base64 text. A script's load event follows its run at once, with no
+  // other script between, so what was handed when it fires is this
+  // script's. Resolves to { outcome: 'ready', access }, or 'missing' (not
+  // loaded) or 'damaged'.
+  var accessHanded = null;
+  function LoadAccess(relative, header) {
+    var url;
+    try {
+      url = new URL(relative, location.href).href;
+    } catch (e) {
+      return Promise.resolve({ outcome: 'damaged' });
+    }
+    if (typeof window.nemoraAccess !== 'function' || !window.nemoraAccess.nemora) {
+      var handOver = function (base64) {
+        accessHanded = typeof base64 === 'string' ? base64 : null;
+      };
+      handOver.nemora = true;
+      window.nemoraAccess = handOver;
+    }
+    return new Promise(function (resolve) {
+      var script = document.createElement('script');
+      function Done(loaded) {
+        script.remove();
+        var base64 = accessHanded;
+        accessHanded = null;
+        if (!loaded) {
+          resolve({ outcome: 'missing' });
+          return;
+        }
+        var access = null;
+        try {
+          access = typeof base64 === 'string' ? ReadAccess(FromBase64(base64), header) : null;
+        } catch (e) {
+          access = null;
+        }
+        resolve(access ? { outcome: 'ready', access: access } : { outcome: 'damaged' });
+      }
+      script.onload = function () { Done(true); };
+      script.onerror = function () { Done(false); };
+      script.src = url;
+      (document.head || document.documentElement).appendChild(script);
+    });
+  }
+
+  // The slot whose check is `check` in a record: a plain comparison per
+  // slot (a slot check says nothing about a password that the public
+  // access file does not say already), or null.
+  function FindSlot(record, check) {
+    for (var at = 0; at < record.slots.length; at += SLOT) {
+      if (Equal(record.slots.subarray(at, at + SLOT_CHECK), check)) return record.slots.subarray(at, at + SLOT);
+    }
+    return null;
+  }
+
+  // M, from the wrapping key W, for the container of `header`:
+  // { outcome: 'open', master }, 'wrong' when no slot is the person's, or
+  // 'damaged' (no record for the container, a slot that does not open, or
+  // opens to a key of another record).
+  function Unwrap(access, header, wrapping) {
+    var crypto = self.NemoraCrypto;
+    var record = null;
+    for (var r = 0; r < access.records.length && !record; r++) {
+      if (Equal(access.records[r].check, header.check)) record = access.records[r];
+    }
+    if (!record) return Promise.resolve({ outcome: 'damaged' });
+    var secret = null;
+    var person = null;
+    return crypto.blake2b(Ascii(SECRET_KEY_TEXT), 32, wrapping).then(function (s) {
+      secret = s;
+      person = crypto.x25519Public(secret);
+      return crypto.blake2b(Ascii(SLOT_CHECK_TEXT), SLOT_CHECK, person);
+    }).then(function (slotCheck) {
+      var slot = FindSlot(record, slotCheck);
+      if (!slot) return { outcome: 'wrong' };
+      var ephemeral = slot.subarray(SLOT_EPHEMERAL_AT, SLOT_NONCE_AT);
+      var shared = crypto.x25519(secret, ephemeral);
+      if (!shared) return { outcome: 'damaged' };
+      return crypto.blake2b(Joined([Ascii(SLOT_KEY_TEXT), ephemeral, person]), 32, shared).then(function (slotKey) {
+        shared.fill(0);
+        var master = crypto.xchachaOpen(slotKey, slot.subarray(SLOT_NONCE_AT, SLOT_WRAPPED_AT),
+          slot.subarray(SLOT_WRAPPED_AT), Joined([access.salt, record.check, slotCheck]));
+        slotKey.fill(0);
+        if (!master || master.length !== 32) return { outcome: 'damaged' };
+        return crypto.blake2b(Ascii(KEY_CHECK_TEXT), 8, master).then(function (check) {
+          if (Equal(check, record.check)) return { outcome: 'open', master: master };
+          master.fill(0);
+          return { outcome: 'damaged' };
+        });
+      });
+    }).then(function (result) {
+      if (secret) secret.fill(0);
+      return result;
+    }, function () {
+      if (secret) secret.fill(0);
+      return { outcome: 'damaged' };
+    });
+  }
+
+  // The page's keys: what the visitor's typing is stretched into (the key
+  // the browser keeps: K, or W with an access file) and the key that opens
+  // the container (K itself, or M from the access file).
+  function PageKeys(header, access) {
+    return {
+      asksName: !!(access && access.asksName),
+      Stretch: function (name, password) {
+        var typed = access && access.asksName
+          ? Joined([new TextEncoder().encode(name), new Uint8Array(1), new TextEncoder().encode(password)])
+          : new TextEncoder().encode(password);
+        return self.NemoraCrypto.argon2id(typed, header.salt, header.memory, header.passes, header.lanes)
+          .then(function (kept) {
+            typed.fill(0);
+            return kept;
+          }, function (error) {
+            typed.fill(0);
+            throw error;
+          });
+      },
+      Master: function (kept) {
+        if (!access) return Promise.resolve({ outcome: 'open', master: kept.slice() });
+        return Unwrap(access, header, kept);
+      },
+      // A sealed site's manifest: one per content key while a new key
+      // replaces an old one, so the two stand side by side.
+      manifest: header.version === VERSION_ACCESS ? 'manifest-' + Hex(header.check) + '.js' : 'manifest.js',
+    };
   }
 
   // The opened page's whole text, for a page that is rewritten first.
@@ -1348,9 +1565,9 @@
   }
 
   // Opens the site's files with the master key and shows the page. Rejects
-  // with a text for the visitor when the manifest cannot be opened; the
-  // page is not shown then.
-  function ShowSite(site, master, text, messages) {
+  // with a text for the visitor when the manifest (`manifestFile` in the
+  // sealed folder) cannot be opened; the page is not shown then.
+  function ShowSite(site, master, text, messages, manifestFile) {
     var crypto = self.NemoraCrypto;
     var top = SiteTop(site);
     var notes = Notes(messages);
@@ -1363,8 +1580,8 @@
       master.fill(0);
       keys.content = derived[0];
       keys.name = derived[1];
-      if (!top) throw SealedFailure(SEALED_FOLDER + MANIFEST_NAME + '.js', true);
-      var manifestPath = SEALED_FOLDER + MANIFEST_NAME + '.js';
+      var manifestPath = SEALED_FOLDER + manifestFile;
+      if (!top) throw SealedFailure(manifestPath, true);
       // The page's own file, when its container holds only its path, is
       // loaded beside the manifest rather than after it.
       if (text === site.path) {
@@ -1396,7 +1613,7 @@
       });
     }, function (error) {
       master.fill(0);
-      var path = error && error.sealedPath ? error.sealedPath : SEALED_FOLDER + MANIFEST_NAME + '.js';
+      var path = error && error.sealedPath ? error.sealedPath : SEALED_FOLDER + manifestFile;
       var said = (error && error.damaged ? messages.damagedFile : messages.missingFile) + path;
       console.error('Nemora: ' + said);
       throw new Error(said);
@@ -1419,6 +1636,8 @@
     var form = document.getElementById('nemora-form');
     var field = document.getElementById('nemora-field');
     var password = document.getElementById('nemora-password');
+    var nameRow = document.getElementById('nemora-name-row');
+    var nameField = document.getElementById('nemora-name');
     var showButton = document.getElementById('nemora-show');
     var submit = document.getElementById('nemora-submit');
     var submitText = document.getElementById('nemora-submit-text');
@@ -1426,6 +1645,9 @@
     var rememberRow = document.getElementById('nemora-remember-row');
     var rememberBox = document.getElementById('nemora-remember');
     var busy = false;
+    // Set once the page knows how its key is had (at once for version 1,
+    // once the access file is read for version 2).
+    var keys = null;
 
     function Say(text, bad) {
       status.textContent = text;
@@ -1437,6 +1659,7 @@
       busy = on;
       submit.disabled = on;
       password.readOnly = on;
+      if (nameField) nameField.readOnly = on;
       submit.className = on ? 'busy' : '';
       form.setAttribute('aria-busy', on ? 'true' : 'false');
       if (on) Say(text, false);
@@ -1453,17 +1676,20 @@
       data = new Uint8Array(0);
     }
     var header = ReadHeader(data);
+    var options = Options();
+    if (header && header.version === VERSION_ACCESS && typeof options.access !== 'string') header = null;
     if (!header) {
       Say(messages.damaged, true);
       return;
     }
     var streamModule = LoadStreamModule(header.sealed.length);
-    var options = Options();
     var site = options.site && typeof options.site === 'object' ? options.site : null;
     if (site && !SiteSupported()) {
       Say(messages.unsupported, true);
       return;
     }
+    // The access file is asked for at once, while the rest is set up.
+    var accessLoaded = header.version === VERSION_ACCESS ? LoadAccess(options.access, header) : null;
     // Every page of a site remembers the key for the site's top folder.
     var remember = options.remember;
     if (site && remember && typeof remember === 'object') {
@@ -1481,17 +1707,23 @@
     else if (site && StoragePerFile()) Say(messages.perFile, false);
 
     function Ready() {
+      if (keys.asksName && nameField) nameField.disabled = false;
       password.disabled = false;
       submit.disabled = false;
-      password.focus();
+      if (keys.asksName && nameField && nameField.value === '') nameField.focus();
+      else password.focus();
     }
 
-    function Opened(result, master, typed) {
+    // `kept`: what this browser may keep (K, or W with an access file);
+    // `master`: the key that opened the container. Both are wiped here or
+    // once the page no longer needs them.
+    function Opened(result, kept, master, typed) {
       if (result.outcome === 'open') {
-        if (typed && memory && rememberBox.checked) memory.Write(master);
+        if (typed && memory && rememberBox.checked) memory.Write(kept);
+        if (site && session) session.Write(kept);
+        kept.fill(0);
         if (site) {
-          if (session) session.Write(master);
-          ShowSite(site, master, TextOf(result), messages).then(function () {
+          ShowSite(site, master, TextOf(result), messages, keys.manifest).then(function () {
             AfterShown(options, messages);
           }, function (error) {
             SetBusy(false);
@@ -1504,13 +1736,25 @@
         AfterShown(options, messages);
         return;
       }
-      master.fill(0);
+      kept.fill(0);
+      if (master) master.fill(0);
       SetBusy(false);
-      Say(messages[result.outcome], true);
+      Say(result.outcome === 'wrong' && keys.asksName ? messages.wrongName : messages[result.outcome], true);
       if (result.outcome === 'wrong') {
         password.select();
         password.focus();
       }
+    }
+
+    // The container opened with a kept key: through the access file's slot
+    // for version 2, then the container itself.
+    function OpenWith(kept) {
+      return keys.Master(kept).then(function (unwrapped) {
+        if (unwrapped.outcome !== 'open') return { result: unwrapped, master: null };
+        return Open(header, unwrapped.master, streamModule).then(function (result) {
+          return { result: result, master: unwrapped.master };
+        });
+      });
     }
 
     showButton.addEventListener('click', function () {
@@ -1523,28 +1767,32 @@
 
     form.addEventListener('submit', function (event) {
       event.preventDefault();
-      if (busy) return;
+      if (busy || !keys) return;
+      if (keys.asksName && nameField && nameField.value === '') {
+        Say(messages.emptyName, true);
+        nameField.focus();
+        return;
+      }
       if (password.value === '') {
         Say(messages.empty, true);
         password.focus();
         return;
       }
       SetBusy(true, messages.busy);
-      var typed = new TextEncoder().encode(password.value);
+      var name = keys.asksName && nameField ? nameField.value : '';
+      var typed = password.value;
       // Two frames, so the busy state is painted before the derivation
       // holds the page's thread.
       requestAnimationFrame(function () {
         setTimeout(function () {
-          self.NemoraCrypto.argon2id(typed, header.salt, header.memory, header.passes, header.lanes)
-            .then(function (master) {
-              typed.fill(0);
+          keys.Stretch(name, typed)
+            .then(function (kept) {
               Say(messages.opening, false);
-              return Open(header, master, streamModule).then(function (result) {
-                Opened(result, master, true);
+              return OpenWith(kept).then(function (opened) {
+                Opened(opened.result, kept, opened.master, true);
               });
             })
             .catch(function () {
-              typed.fill(0);
               SetBusy(false);
               Say(messages.memory, true);
             });
@@ -1552,29 +1800,49 @@
       });
     });
 
-    var remembered = (memory ? memory.Read() : null) || (session ? session.Read() : null);
-    if (!remembered) {
-      Ready();
-      setTimeout(WarmUpCrypto, 0);
-      return;
-    }
-    SetBusy(true, messages.opening);
-    Open(header, remembered, streamModule).then(function (result) {
-      if (result.outcome === 'open') {
-        Opened(result, remembered, false);
+    function Begin(access) {
+      keys = PageKeys(header, access);
+      if (keys.asksName && nameRow) nameRow.hidden = false;
+      var remembered = (memory ? memory.Read() : null) || (session ? session.Read() : null);
+      if (!remembered) {
+        Ready();
+        setTimeout(WarmUpCrypto, 0);
         return;
       }
-      if (result.outcome === 'wrong') {
-        // The author changed the password: the remembered key is no use.
-        remembered.fill(0);
-        if (memory) memory.Forget();
-        if (session) session.Forget();
-        SetBusy(false);
-        Say('', false);
-      } else {
-        Opened(result, remembered, false);
+      SetBusy(true, messages.opening);
+      OpenWith(remembered).then(function (opened) {
+        var result = opened.result;
+        if (result.outcome === 'open') {
+          Opened(result, remembered, opened.master, false);
+          return;
+        }
+        if (result.outcome === 'wrong') {
+          // The author changed the password, or took this person off the
+          // access file: the remembered key is no use.
+          remembered.fill(0);
+          if (opened.master) opened.master.fill(0);
+          if (memory) memory.Forget();
+          if (session) session.Forget();
+          SetBusy(false);
+          Say('', false);
+        } else {
+          Opened(result, remembered, opened.master, false);
+        }
+        Ready();
+      });
+    }
+
+    if (!accessLoaded) {
+      Begin(null);
+      return;
+    }
+    accessLoaded.then(function (loaded) {
+      if (loaded.outcome === 'ready') {
+        Begin(loaded.access);
+        return;
       }
-      Ready();
+      Say(loaded.outcome === 'missing' ? messages.missingAccess.replace('%s', options.access) : messages.damaged,
+        true);
     });
   }
 
