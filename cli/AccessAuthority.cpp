@@ -18,8 +18,9 @@ using engine::Result;
 
 }  // namespace
 
-std::optional<engine::strong::AccessBook> AccessAuthority::Open(
-    const std::string& top, engine::strong::AccessFile& file, int& status) const {
+std::optional<engine::strong::AccessBook> AccessAuthority::Open(const std::string& top,
+                                                                engine::strong::AccessFile& file,
+                                                                int& status) const {
     const Result read = publish::AccessFolder::Read(top, file);
     if (read == Result::CannotOpen) {
         Report(kProgram, CliText::AccessNoFile, top);

@@ -40,7 +40,8 @@ int List(const AccessBook& book, const AccessFile& file) {
                                      ? Text(CliText::AccessRecoveryListed)
                                      : entry.name;
         // The name first, alone before a tab, for scripts that read the list.
-        std::printf("%s\t%s\n", name.c_str(), Text(CliText::AccessListLine, When(entry.added)).c_str());
+        std::printf("%s\t%s\n", name.c_str(),
+                    Text(CliText::AccessListLine, When(entry.added)).c_str());
     }
     if (file.records.size() > 1) Report(kProgram, CliText::AccessHalfDone);
     return kExitOk;
@@ -72,8 +73,8 @@ int Add(const AccessOptions& options, AccessBook& book, const AccessFile& file,
         Report(kProgram, Result::SealFailed);
         return kExitPublish;
     }
-    const int status = Written(publish::AccessFolder::Write(engine::posix::DurableFileLayer::Instance(),
-                                                            options.folder, book.File({*record})));
+    const int status = Written(publish::AccessFolder::Write(
+        engine::posix::DurableFileLayer::Instance(), options.folder, book.File({*record})));
     if (status != kExitOk) return status;
     AccessPeople::SayGenerated(people);
     const std::string_view added[] = {options.name};
@@ -89,7 +90,8 @@ int Rotate(const AccessOptions& options, AccessBook& book, const AccessFile& fil
         Report(kProgram, CliText::AccessSkippedPages, std::to_string(outcome.skipped));
     }
     if (const int status = Written(outcome.written); status != kExitOk) return status;
-    if (outcome.kept > 0) Report(kProgram, CliText::EarlierSealedKept, std::to_string(outcome.kept));
+    if (outcome.kept > 0)
+        Report(kProgram, CliText::EarlierSealedKept, std::to_string(outcome.kept));
     const std::string pages = std::to_string(outcome.pages);
     const std::string sealed = std::to_string(outcome.files);
     const std::string_view arguments[] = {pages, sealed};
@@ -98,9 +100,16 @@ int Rotate(const AccessOptions& options, AccessBook& book, const AccessFile& fil
 }
 
 int Remove(const AccessOptions& options, AccessBook& book, const AccessFile& file) {
-    const AccessBook::Change change = book.Remove(options.name);
+    AccessBook::Change change = book.Remove(options.name);
+    // The same removal stopped half-way: the new list lacks the name, but
+    // pages still sealed under the old key open for them until the change
+    // is completed, which a second rotation does.
+    if (change == AccessBook::Change::NoSuchName && file.records.size() > 1) {
+        change = AccessBook::Change::Done;
+    }
     if (change != AccessBook::Change::Done) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, AccessPeople::Explain(change, options.name).c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgram,
+                     AccessPeople::Explain(change, options.name).c_str());
         return kExitUsage;
     }
     const int status = Rotate(options, book, file);

@@ -64,7 +64,8 @@ std::optional<engine::SecretString> AccessPeople::PasswordOf(const std::string& 
     } else if (generate) {
         password = Generated();
     } else {
-        password = AskPassword(Text(CliText::AccessPersonPrompt, name), PasswordEntry::TypedTwice, error);
+        password =
+            AskPassword(Text(CliText::AccessPersonPrompt, name), PasswordEntry::TypedTwice, error);
     }
     if (password && password->empty()) {
         password.reset();
@@ -138,7 +139,8 @@ bool AccessPeople::List(const std::vector<AccessPerson>& people,
     for (std::size_t i = 0; i < people.size(); ++i) {
         const AccessBook::Change change = book.Add(people[i].name, keys[i].Public(), now);
         if (change != AccessBook::Change::Done) {
-            std::fprintf(stderr, "%s: %s\n", source.c_str(), Explain(change, people[i].name).c_str());
+            std::fprintf(stderr, "%s: %s\n", source.c_str(),
+                         Explain(change, people[i].name).c_str());
             return false;
         }
     }
@@ -149,8 +151,9 @@ void AccessPeople::SayGenerated(const std::vector<AccessPerson>& people) {
     for (const AccessPerson& person : people) {
         if (!person.generated) continue;
         const std::string_view arguments[] = {person.name, person.password.View()};
-        std::printf("%s\n",
-                    res::FormatText(res::StringTable::Get(CliText::AccessGenerated), arguments).c_str());
+        std::printf(
+            "%s\n",
+            res::FormatText(res::StringTable::Get(CliText::AccessGenerated), arguments).c_str());
     }
 }
 

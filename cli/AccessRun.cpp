@@ -7,10 +7,10 @@
 #include "cli/DerivationLine.h"
 #include "cli/ExitCode.h"
 #include "cli/Report.h"
-#include "res/StringTable.h"
-#include "res/TextFormat.h"
 #include "engine/posix/DurableFileLayer.h"
 #include "publish/AccessFolder.h"
+#include "res/StringTable.h"
+#include "res/TextFormat.h"
 
 namespace nemora::cli {
 namespace {
@@ -37,7 +37,8 @@ std::optional<AccessBook> Join(const std::string& top, const AccessFile& file,
     AccessBook book = AccessBook::New(file.kdf, file.asksName);
     const Result opened = key ? AccessBook::Open(file, *key, book) : Result::KeyNotDerived;
     if (opened == Result::Ok) return book;
-    Report(kProgram, opened == Result::WrongPassword ? CliText::AccessFileTaken : CliText::AccessNoFile,
+    Report(kProgram,
+           opened == Result::WrongPassword ? CliText::AccessFileTaken : CliText::AccessNoFile,
            publish::AccessFolder::PathIn(top));
     status = opened == Result::WrongPassword ? kExitWrongPassword : kExitBadDataFile;
     return std::nullopt;
@@ -117,8 +118,9 @@ int AccessRun::Finish() {
     if (recovery_) {
         const std::string text = recovery_->Text();
         const std::string_view arguments[] = {text};
-        std::printf("%s\n",
-                    res::FormatText(res::StringTable::Get(CliText::AccessRecoveryKey), arguments).c_str());
+        std::printf(
+            "%s\n",
+            res::FormatText(res::StringTable::Get(CliText::AccessRecoveryKey), arguments).c_str());
     }
     return kExitOk;
 }

@@ -301,9 +301,9 @@ int Lock(const LockOptions& options, std::int32_t keepTicks) {
             return kExitPublish;
         }
     }
-    int status = options.recursive ? LockSite(options, made, folder)
-                                   : LockPages(options, inputs, made, folder,
-                                               access ? &*access : nullptr);
+    int status = options.recursive
+                     ? LockSite(options, made, folder)
+                     : LockPages(options, inputs, made, folder, access ? &*access : nullptr);
     // Whatever was published needs the access file; nothing at all was
     // when the output folder was never made.
     std::error_code missing;

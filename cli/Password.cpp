@@ -111,8 +111,7 @@ std::optional<engine::SecretString> AskPassword(const std::string& prompt, Passw
     const int attempts = entry == PasswordEntry::TypedTwice ? kEntryAttempts : 1;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         TerminalProblem problem = TerminalProblem::None;
-        std::optional<engine::SecretString> password =
-            AskTerminal(prompt, problem);
+        std::optional<engine::SecretString> password = AskTerminal(prompt, problem);
         if (!password) {
             error = Unavailable(problem);
             return std::nullopt;

@@ -49,6 +49,22 @@ std::optional<std::vector<std::uint8_t>> StrongContainer(const std::vector<std::
     return publish::StrongPage::ReadContainer(data);
 }
 
+// Says why a page or file could not be read back; its exit status. A key
+// that could not be had for want of the access file: a page of a run with
+// people's access is keyed by the file the run wrote at its top, and away
+// from it no password opens the page.
+int Refused(const std::string& file, engine::Result status, engine::Result keyFailure) {
+    if (status == engine::Result::KeyNotDerived && keyFailure == engine::Result::CannotOpen) {
+        Report(kProgram, CliText::UnlockNoAccessFile, file);
+        return kExitFile;
+    }
+    if (status == engine::Result::KeyNotDerived && keyFailure != engine::Result::Ok) {
+        status = keyFailure;
+    }
+    Report(file, status);
+    return status == engine::Result::WrongPassword ? kExitWrongPassword : kExitBadDataFile;
+}
+
 // Writes the page or file read back to -o's file or standard output.
 int WriteOut(const UnlockOptions& options, const std::vector<std::uint8_t>& bytes) {
     if (options.output.empty()) {
@@ -97,22 +113,19 @@ int UnlockSealed(const UnlockOptions& options, const std::vector<std::uint8_t>& 
             key = keys.For(header, top + "/nemora-sealed", keyFailure);
             return key;
         });
-    if (page.status == engine::Result::KeyNotDerived && keyFailure != engine::Result::Ok) {
-        page.status = keyFailure;
-    }
     if (page.status != engine::Result::Ok) {
-        Report(options.dataFile, page.status);
-        return page.status == engine::Result::WrongPassword ? kExitWrongPassword : kExitBadDataFile;
+        return Refused(options.dataFile, page.status, keyFailure);
     }
     const engine::strong::SealedKeys sealedKeys(*key);
-    const std::optional<std::string> path = publish::SealedSiteReader::PathOf(sealedKeys, top, name);
+    const std::optional<std::string> path =
+        publish::SealedSiteReader::PathOf(sealedKeys, top, name);
     if (!path) {
         Report(options.dataFile, CliText::SealedNotListed);
         return kExitBadDataFile;
     }
     std::vector<std::uint8_t> bytes;
-    if (const engine::Result opened =
-            engine::strong::SealedFileReader(sealedKeys).Open(sealed.data(), sealed.size(), *path, bytes);
+    if (const engine::Result opened = engine::strong::SealedFileReader(sealedKeys)
+                                          .Open(sealed.data(), sealed.size(), *path, bytes);
         opened != engine::Result::Ok) {
         Report(options.dataFile, opened);
         return kExitBadDataFile;
@@ -140,20 +153,17 @@ int Unlock(const UnlockOptions& options) {
         ReadPasswordOrSay(options.password, PasswordEntry::TypedOnce);
     if (!password) return kExitPassword;
     engine::UnlockedPage unlocked;
+    engine::Result keyFailure = engine::Result::Ok;
     if (strong) {
         // The strong lock takes the password as typed (UTF-8); the key is
         // kept for a sealed site's page, whose text is in its sealed file.
         std::optional<engine::strong::StrongKey> key;
         publish::ContainerKeys keys(engine::SecretString(password->View()), options.name);
-        engine::Result keyFailure = engine::Result::Ok;
         unlocked = engine::strong::StrongReader::Read(
             strong->data(), strong->size(), [&](const engine::strong::ContainerHeader& header) {
                 key = keys.For(header, options.dataFile, keyFailure);
                 return key;
             });
-        if (unlocked.status == engine::Result::KeyNotDerived && keyFailure != engine::Result::Ok) {
-            unlocked.status = keyFailure;
-        }
         if (unlocked.status == engine::Result::Ok && key) {
             engine::Result failure = engine::Result::Ok;
             if (auto text = publish::SealedSiteReader::OpenPage(
@@ -176,9 +186,7 @@ int Unlock(const UnlockOptions& options) {
     }
     password.reset();
     if (unlocked.status != engine::Result::Ok) {
-        Report(options.dataFile, unlocked.status);
-        return unlocked.status == engine::Result::WrongPassword ? kExitWrongPassword
-                                                                : kExitBadDataFile;
+        return Refused(options.dataFile, unlocked.status, keyFailure);
     }
     std::fprintf(stderr, "%s: %zu bytes, encoding \"%s\"\n", options.dataFile.c_str(),
                  unlocked.page.size(), unlocked.encodingName.c_str());

@@ -64,9 +64,9 @@ bool TakeEncoding(cli::LockOptions& options) {
 
 // The options that the classic form has no use for: refused with --classic
 // rather than silently ignored.
-constexpr const char* kStrongOnly[] = {"--strong", "--kdf-memory",  "--kdf-passes", "--public",
-                                       "--title",  "--lock-button", "--csp",
-                                       "--access", "--generate", "--ask-name"};
+constexpr const char* kStrongOnly[] = {"--strong",   "--kdf-memory",  "--kdf-passes", "--public",
+                                       "--title",    "--lock-button", "--csp",        "--access",
+                                       "--generate", "--ask-name"};
 
 // The remember options' names, and the former names (after the classic
 // form's cookie) that stay accepted.
@@ -292,7 +292,8 @@ int main(int argc, char** argv) {
     CLI::App* accessCommand = app.add_subcommand(
         "access",
         "Who may open a folder published in the strong form: list the people, add one (only "
-        "nemora-accessOptions.js changes), remove one or change the key (every page and sealed file "
+        "nemora-accessOptions.js changes), remove one or change the key (every page and sealed "
+        "file "
         "sealed again under a new key, for the people who remain). A change is authorised by "
         "a listed person's current password, or the recovery key the first lock printed");
     accessCommand->require_subcommand(1);
@@ -304,20 +305,24 @@ int main(int argc, char** argv) {
                             "The listed person's name, for a folder whose pages ask for it "
                             "(--ask-name)");
     };
-    CLI::App* accessList = accessCommand->add_subcommand("list", "Print the people listed, and when each was added");
+    CLI::App* accessList =
+        accessCommand->add_subcommand("list", "Print the people listed, and when each was added");
     accessList->add_option("folder", accessOptions.folder, "The published folder")->required();
     authority(accessList);
     CLI::App* accessAdd = accessCommand->add_subcommand(
         "add", "Add a person: only nemora-accessOptions.js is written again");
     accessAdd->add_option("folder", accessOptions.folder, "The published folder")->required();
-    accessAdd->add_option("name", accessOptions.name, "The person's name (an e-mail address or any label)")
+    accessAdd
+        ->add_option("name", accessOptions.name,
+                     "The person's name (an e-mail address or any label)")
         ->required();
     CLI::Option* newPassword = accessAdd->add_option(
         "--password-file", accessOptions.passwordFile,
         "Read the new person's password from the first line of FILE; else it is asked on the "
         "terminal");
-    accessAdd->add_flag("--generate", accessOptions.generate,
-                        "Make up the new person's password (120 random bits), printed once")
+    accessAdd
+        ->add_flag("--generate", accessOptions.generate,
+                   "Make up the new person's password (120 random bits), printed once")
         ->excludes(newPassword);
     authority(accessAdd);
     CLI::App* accessRemove = accessCommand->add_subcommand(
@@ -380,9 +385,9 @@ int main(int argc, char** argv) {
     if (accessCommand->parsed()) {
         using Action = cli::AccessOptions::Action;
         accessOptions.action = accessAdd->parsed()      ? Action::Add
-                        : accessRemove->parsed() ? Action::Remove
-                        : accessRotate->parsed() ? Action::Rotate
-                                                 : Action::List;
+                               : accessRemove->parsed() ? Action::Remove
+                               : accessRotate->parsed() ? Action::Rotate
+                                                        : Action::List;
         return cli::Access(accessOptions);
     }
     return cli::Unlock(unlock);

@@ -11,10 +11,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <sodium.h>
 #include <string_view>
 #include <vector>
-
-#include <sodium.h>
 
 #include "engine/strong/AccessDirectory.h"
 #include "engine/strong/AccessFile.h"
@@ -45,7 +44,8 @@ void CheckFile(const std::uint8_t* data, std::size_t size) {
     for (const AccessRecord& record : file.records) {
         KeyBytes content{};
         const Result opened = file.Unwrap(record.keyCheck, FixedPerson(), content);
-        if (opened != Result::Ok && opened != Result::WrongPassword && opened != Result::DataCorrupt)
+        if (opened != Result::Ok && opened != Result::WrongPassword &&
+            opened != Result::DataCorrupt)
             std::abort();
     }
 }
@@ -63,13 +63,14 @@ void CheckDirectory(const std::uint8_t* data, std::size_t size) {
     const KeyCheckBytes check{};
     KeyBytes key{};
     static constexpr std::string_view kLabel = "Nemora access directory key v1";
-    crypto_generichash_blake2b(key.data(), key.size(), reinterpret_cast<const unsigned char*>(kLabel.data()),
-                               kLabel.size(), content.data(), content.size());
+    crypto_generichash_blake2b(key.data(), key.size(),
+                               reinterpret_cast<const unsigned char*>(kLabel.data()), kLabel.size(),
+                               content.data(), content.size());
     std::vector<std::uint8_t> sealed(kNonceSize + size + kTagSize);
     std::uint8_t associated[kSaltSize + kKeyCheckSize] = {};
     crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data() + kNonceSize, nullptr, data, size,
-                                               associated, sizeof associated, nullptr, sealed.data(),
-                                               key.data());
+                                               associated, sizeof associated, nullptr,
+                                               sealed.data(), key.data());
     std::vector<AccessEntry> entries;
     if (AccessDirectory::Open(sealed, content, salt, check, entries) != Result::Ok) {
         if (!entries.empty()) std::abort();

@@ -105,12 +105,13 @@ std::vector<Page> ResealPages(const std::string& top, const std::optional<Site>&
             bytes ? StrongPage::ReadContainer(*bytes) : std::nullopt;
         engine::strong::ContainerHeader header;
         std::optional<StrongKey> was;
-        if (container &&
-            engine::strong::ParseHeader(container->data(), container->size(), header) == Result::Ok) {
+        if (container && engine::strong::ParseHeader(container->data(), container->size(),
+                                                     header) == Result::Ok) {
             was = book.KeyOf(header.keyCheck);
         }
         std::optional<std::string> text;
-        if (was && sealer.Reseal(container->data(), container->size(), *was, resealed) == Result::Ok) {
+        if (was &&
+            sealer.Reseal(container->data(), container->size(), *was, resealed) == Result::Ok) {
             text = StrongPage::WithContainer(*bytes, resealed);
         }
         if (!text) {
@@ -189,7 +190,8 @@ AccessRotation::Outcome AccessRotation::Run(const std::string& top,
     std::vector<Page> pages = ResealPages(top, site, book, *key, outcome.skipped);
     // 2. Both keys open: whatever is on disk opens for everyone listed before.
     std::vector<engine::strong::AccessRecord> both{*record};
-    for (engine::strong::AccessRecord& old : StillUsed(current, site, pages)) both.push_back(std::move(old));
+    for (engine::strong::AccessRecord& old : StillUsed(current, site, pages))
+        both.push_back(std::move(old));
     if (both.size() > engine::strong::kMostRecords) {
         outcome.written = {Result::DataCorrupt, AccessFolder::PathIn(top)};
         return outcome;

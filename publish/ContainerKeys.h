@@ -42,8 +42,8 @@ private:
         std::uint8_t version = 0;
         engine::strong::SaltBytes salt{};
         engine::strong::KdfParameters kdf;
-        std::optional<engine::strong::StrongKey> key;        // version 1
-        std::optional<engine::strong::PersonKey> person;     // version 2
+        std::optional<engine::strong::StrongKey> key;     // version 1
+        std::optional<engine::strong::PersonKey> person;  // version 2
     };
     const Derived& DerivedFor(const engine::strong::ContainerHeader& header,
                               const engine::strong::AccessFile* file);

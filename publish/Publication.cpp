@@ -22,12 +22,13 @@ Result CheckEntries(const PublicationOptions& options,
                     std::optional<engine::SecretString>& password) {
     // A run with an access file is keyed by it: each person's password
     // was taken for their slot.
-    if (options.strong && options.access) {
+    const bool keyedByAccess = options.strong && options.access;
+    if (!keyedByAccess && options.password.empty()) return Result::NoPassword;
+    if (options.cookieOn && options.cookieKey.empty()) return Result::NoCookieKey;
+    if (keyedByAccess) {
         password = engine::SecretString();
         return Result::Ok;
     }
-    if (options.password.empty()) return Result::NoPassword;
-    if (options.cookieOn && options.cookieKey.empty()) return Result::NoCookieKey;
     // The strong lock takes the password as UTF-8: any character will do.
     if (options.strong) {
         password = engine::SecretString(options.password.View());

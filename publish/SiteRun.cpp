@@ -416,8 +416,8 @@ void SiteRun::List(SiteManifest::Entry entry) {
 
 // Once every file is done: the list holds what was published.
 bool SiteRun::SealManifest() {
-    const std::string relative =
-        std::string(SiteSealer::kFolder) + "/" + (sealer_ ? sealer_->ManifestFile() : "manifest.js");
+    const std::string relative = std::string(SiteSealer::kFolder) + "/" +
+                                 (sealer_ ? sealer_->ManifestFile() : "manifest.js");
     const Task task{Task::Kind::Seal, next_++, relative, {}, 0};
     if (!sealer_) {
         Fail(task, {Result::KeyNotDerived}, options_.out + "/");

@@ -57,8 +57,8 @@ PublicationOutcome SiteSealer::SealCompressed(std::span<const std::uint8_t> comp
     return Place(compressed, relative, true);
 }
 
-PublicationOutcome SiteSealer::Place(std::span<const std::uint8_t> bytes,
-                                     std::string_view relative, bool compressed) {
+PublicationOutcome SiteSealer::Place(std::span<const std::uint8_t> bytes, std::string_view relative,
+                                     bool compressed) {
     const std::string name = keys_.NameOf(relative);
     const std::string path = folder_ + name.substr(0, 2) + "/" + name + ".js";
     {
@@ -117,9 +117,9 @@ PublicationOutcome SiteSealer::Write(std::span<const std::uint8_t> bytes, std::s
     std::optional<std::string> script;
     {
         std::vector<std::uint8_t> sealed;
-        const Result result =
-            compressed ? writer_.SealCompressed(bytes.data(), bytes.size(), aad, sealed)
-                       : writer_.Seal(bytes.data(), bytes.size(), aad, sealed);
+        const Result result = compressed
+                                  ? writer_.SealCompressed(bytes.data(), bytes.size(), aad, sealed)
+                                  : writer_.Seal(bytes.data(), bytes.size(), aad, sealed);
         if (result != Result::Ok) {
             return {result};
         }

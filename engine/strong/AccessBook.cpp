@@ -22,8 +22,11 @@ bool IsUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3
-                                 : (byte >> 3) == 30 ? 4 : 0;
+        const std::size_t length = byte < 0x80         ? 1
+                                   : (byte >> 5) == 6  ? 2
+                                   : (byte >> 4) == 14 ? 3
+                                   : (byte >> 3) == 30 ? 4
+                                                       : 0;
         if (length == 0 || i + length > text.size()) return false;
         for (std::size_t k = 1; k < length; ++k) {
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -53,9 +56,9 @@ Result AccessBook::Open(const AccessFile& file, const PersonKey& person, AccessB
     opened.salt_ = file.salt;
     const Result newest = file.Unwrap(file.records.front().keyCheck, person, opened.content_);
     if (newest != Result::Ok) return newest;
-    const Result listed = AccessDirectory::Open(file.records.front().directory, opened.content_,
-                                                file.salt, file.records.front().keyCheck,
-                                                opened.entries_);
+    const Result listed =
+        AccessDirectory::Open(file.records.front().directory, opened.content_, file.salt,
+                              file.records.front().keyCheck, opened.entries_);
     if (listed != Result::Ok) return listed;
     for (const AccessRecord& record : file.records) {
         KeyBytes content{};
@@ -86,21 +89,22 @@ AccessBook::Change AccessBook::Add(std::string_view name, const PublicKeyBytes& 
                                    std::uint64_t added) {
     if (!IsValidName(name)) return Change::BadName;
     const std::vector<AccessEntry> people = People();
-    if (std::any_of(people.begin(), people.end(), [&](const AccessEntry& one) { return one.name == name; })) {
+    if (std::any_of(people.begin(), people.end(),
+                    [&](const AccessEntry& one) { return one.name == name; })) {
         return Change::NameTaken;
     }
     // People in the order they were added, then the recovery key, then pages.
-    const auto after = std::find_if(entries_.begin(), entries_.end(), [](const AccessEntry& entry) {
-        return !IsPerson(entry);
-    });
-    entries_.insert(after, AccessEntry{AccessEntry::Kind::Person, added, std::string(name), publicKey});
+    const auto after = std::find_if(entries_.begin(), entries_.end(),
+                                    [](const AccessEntry& entry) { return !IsPerson(entry); });
+    entries_.insert(after,
+                    AccessEntry{AccessEntry::Kind::Person, added, std::string(name), publicKey});
     return Change::Done;
 }
 
 AccessBook::Change AccessBook::Remove(std::string_view name) {
-    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const AccessEntry& entry) {
-        return IsPerson(entry) && entry.name == name;
-    });
+    const auto found = std::find_if(
+        entries_.begin(), entries_.end(),
+        [&](const AccessEntry& entry) { return IsPerson(entry) && entry.name == name; });
     if (found == entries_.end()) return Change::NoSuchName;
     if (People().size() == 1) return Change::LastPerson;
     entries_.erase(found);
@@ -108,10 +112,11 @@ AccessBook::Change AccessBook::Remove(std::string_view name) {
 }
 
 void AccessBook::SetRecovery(const PublicKeyBytes& publicKey, std::uint64_t added) {
-    std::erase_if(entries_, [](const AccessEntry& entry) { return entry.kind == AccessEntry::Kind::Recovery; });
-    const auto firstPage = std::find_if(entries_.begin(), entries_.end(), [](const AccessEntry& entry) {
-        return !entry.HasKey();
+    std::erase_if(entries_, [](const AccessEntry& entry) {
+        return entry.kind == AccessEntry::Kind::Recovery;
     });
+    const auto firstPage = std::find_if(entries_.begin(), entries_.end(),
+                                        [](const AccessEntry& entry) { return !entry.HasKey(); });
     entries_.insert(firstPage, AccessEntry{AccessEntry::Kind::Recovery, added, {}, publicKey});
 }
 
@@ -153,7 +158,8 @@ std::optional<AccessRecord> AccessBook::Record() const {
     record.keyCheck = CheckOf(content_);
     for (const AccessEntry& entry : entries_) {
         if (!entry.HasKey()) continue;
-        std::optional<AccessSlot> slot = AccessSlot::Wrap(content_, entry.publicKey, salt_, record.keyCheck);
+        std::optional<AccessSlot> slot =
+            AccessSlot::Wrap(content_, entry.publicKey, salt_, record.keyCheck);
         if (!slot) return std::nullopt;
         record.slots.push_back(*slot);
     }

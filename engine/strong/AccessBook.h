@@ -80,7 +80,7 @@ private:
     SaltBytes salt_{};
     KeyBytes content_{};
     std::map<KeyCheckBytes, KeyBytes> known_;  // every content key opened, by key check
-    std::vector<AccessEntry> entries_;  // people and the recovery key, then pages
+    std::vector<AccessEntry> entries_;         // people and the recovery key, then pages
 };
 
 }  // namespace nemora::engine::strong

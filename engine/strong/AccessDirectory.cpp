@@ -18,7 +18,8 @@ Associated AssociatedData(const SaltBytes& salt, const KeyCheckBytes& recordChec
 
 bool DirectoryKey(const KeyBytes& content, KeyBytes& key) {
     return crypto_generichash_blake2b(
-               key.data(), key.size(), reinterpret_cast<const unsigned char*>(kDirectoryKeyText.data()),
+               key.data(), key.size(),
+               reinterpret_cast<const unsigned char*>(kDirectoryKeyText.data()),
                kDirectoryKeyText.size(), content.data(), content.size()) == 0;
 }
 
@@ -82,7 +83,8 @@ std::vector<std::uint8_t> AccessDirectory::Seal(const std::vector<AccessEntry>& 
             PutLe(plain, entry.added, 8);
             PutLe(plain, entry.name.size(), 2);
             plain.insert(plain.end(), entry.name.begin(), entry.name.end());
-            if (entry.HasKey()) plain.insert(plain.end(), entry.publicKey.begin(), entry.publicKey.end());
+            if (entry.HasKey())
+                plain.insert(plain.end(), entry.publicKey.begin(), entry.publicKey.end());
         }
         KeyBytes key{};
         if (sodium_init() < 0 || !DirectoryKey(content, key)) return {};

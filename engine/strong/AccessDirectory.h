@@ -16,8 +16,8 @@ namespace nemora::engine::strong {
 struct AccessEntry {
     enum class Kind : std::uint8_t { Person = 1, Recovery = 2, Page = 3 };
     Kind kind = Kind::Person;
-    std::uint64_t added = 0;  // seconds since 1970; 0 for a page
-    std::string name;         // a person's name, or a page's path
+    std::uint64_t added = 0;     // seconds since 1970; 0 for a page
+    std::string name;            // a person's name, or a page's path
     PublicKeyBytes publicKey{};  // a person's and the recovery key's
 
     bool HasKey() const { return kind != Kind::Page; }

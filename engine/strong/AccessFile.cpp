@@ -34,11 +34,13 @@ Result ParseRecord(const std::uint8_t*& at, std::size_t& left, AccessRecord& rec
     const std::uint32_t directory = ReadLe32(at + kKeyCheckSize + 4);
     at += kRecordHeadSize;
     left -= kRecordHeadSize;
-    if (slots < 1 || slots > kMostSlots || directory < kLeastDirectorySize) return Result::DataCorrupt;
+    if (slots < 1 || slots > kMostSlots || directory < kLeastDirectorySize)
+        return Result::DataCorrupt;
     const std::size_t slotBytes = std::size_t{slots} * kSlotSize;
     if (left < slotBytes || left - slotBytes < directory) return Result::DataCorrupt;
     record.slots.reserve(slots);
-    for (std::uint32_t i = 0; i < slots; ++i) record.slots.push_back(AccessSlot::ReadFrom(at + i * kSlotSize));
+    for (std::uint32_t i = 0; i < slots; ++i)
+        record.slots.push_back(AccessSlot::ReadFrom(at + i * kSlotSize));
     at += slotBytes;
     record.directory.assign(at, at + directory);
     at += directory;
@@ -53,8 +55,9 @@ Result AccessFile::Parse(const std::uint8_t* data, std::size_t size, AccessFile&
     if (size < kAccessHeaderSize) return Result::DataTruncated;
     const std::uint8_t records = data[kAccessRecordsAt];
     if (std::memcmp(data, kAccessMagic, sizeof kAccessMagic) != 0 ||
-        data[kAccessVersionAt] != kAccessVersion || (data[kAccessFlagsAt] & ~kAccessAsksName) != 0 ||
-        records < 1 || records > kMostRecords || data[kAccessReservedAt] != 0) {
+        data[kAccessVersionAt] != kAccessVersion ||
+        (data[kAccessFlagsAt] & ~kAccessAsksName) != 0 || records < 1 || records > kMostRecords ||
+        data[kAccessReservedAt] != 0) {
         return Result::DataCorrupt;
     }
     file.asksName = (data[kAccessFlagsAt] & kAccessAsksName) != 0;
@@ -124,9 +127,9 @@ Result AccessFile::ReadScript(std::string_view script, AccessFile& file) {
 }
 
 const AccessRecord* AccessFile::RecordFor(const KeyCheckBytes& keyCheck) const {
-    const auto found = std::find_if(records.begin(), records.end(), [&](const AccessRecord& record) {
-        return record.keyCheck == keyCheck;
-    });
+    const auto found =
+        std::find_if(records.begin(), records.end(),
+                     [&](const AccessRecord& record) { return record.keyCheck == keyCheck; });
     return found == records.end() ? nullptr : &*found;
 }
 
@@ -134,8 +137,9 @@ Result AccessFile::Unwrap(const KeyCheckBytes& keyCheck, const PersonKey& person
                           KeyBytes& content) const {
     const AccessRecord* record = RecordFor(keyCheck);
     if (record == nullptr) return Result::DataCorrupt;
-    const auto slot = std::find_if(record->slots.begin(), record->slots.end(),
-                                   [&](const AccessSlot& one) { return one.check == person.SlotCheck(); });
+    const auto slot =
+        std::find_if(record->slots.begin(), record->slots.end(),
+                     [&](const AccessSlot& one) { return one.check == person.SlotCheck(); });
     if (slot == record->slots.end()) return Result::WrongPassword;
     const std::optional<KeyBytes> opened = slot->Open(person, salt, keyCheck);
     if (!opened) return Result::DataCorrupt;

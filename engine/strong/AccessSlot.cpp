@@ -8,8 +8,8 @@ namespace {
 
 // The slot key: BLAKE2b keyed with the shared secret of the label, the
 // one-time public key and the person's, so one shared secret keys one slot.
-bool SlotKey(const KeyBytes& shared, const PublicKeyBytes& ephemeral,
-             const PublicKeyBytes& person, KeyBytes& key) {
+bool SlotKey(const KeyBytes& shared, const PublicKeyBytes& ephemeral, const PublicKeyBytes& person,
+             KeyBytes& key) {
     crypto_generichash_blake2b_state state;
     const bool ok =
         crypto_generichash_blake2b_init(&state, shared.data(), shared.size(), key.size()) == 0 &&
@@ -52,7 +52,8 @@ std::optional<AccessSlot> AccessSlot::Wrap(const KeyBytes& content, const Public
     Wiped shared;
     Wiped key;
     if (crypto_scalarmult_curve25519_base(slot.ephemeral.data(), secret.bytes.data()) != 0 ||
-        crypto_scalarmult_curve25519(shared.bytes.data(), secret.bytes.data(), person.data()) != 0 ||
+        crypto_scalarmult_curve25519(shared.bytes.data(), secret.bytes.data(), person.data()) !=
+            0 ||
         !SlotKey(shared.bytes, slot.ephemeral, person, key.bytes)) {
         return std::nullopt;
     }
@@ -72,10 +73,9 @@ std::optional<KeyBytes> AccessSlot::Open(const PersonKey& person, const SaltByte
     if (!SlotKey(*shared, ephemeral, person.Public(), key.bytes)) return std::nullopt;
     const Associated associated = AssociatedData(salt, recordCheck, check);
     KeyBytes content{};
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(content.data(), nullptr, nullptr, wrapped.data(),
-                                                   wrapped.size(), associated.data(),
-                                                   associated.size(), nonce.data(),
-                                                   key.bytes.data()) != 0) {
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            content.data(), nullptr, nullptr, wrapped.data(), wrapped.size(), associated.data(),
+            associated.size(), nonce.data(), key.bytes.data()) != 0) {
         return std::nullopt;
     }
     return content;

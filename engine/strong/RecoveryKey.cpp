@@ -11,20 +11,24 @@ constexpr std::size_t kLetters = RecoveryKey::kSize * 8 / 5;  // 32: no padding
 constexpr std::size_t kGroup = 8;
 
 int LetterValue(char c) {
-    const std::size_t at = kAlphabet.find(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    const std::size_t at =
+        kAlphabet.find(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     return text;
 }
 
 bool StartsWithPrefix(std::string_view text) {
     if (text.size() < RecoveryKey::kPrefix.size()) return false;
     for (std::size_t i = 0; i < RecoveryKey::kPrefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != RecoveryKey::kPrefix[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(text[i])) != RecoveryKey::kPrefix[i])
+            return false;
     }
     return true;
 }

@@ -35,8 +35,8 @@ Result ParseHeader(const std::uint8_t* data, std::size_t size, ContainerHeader& 
     if (size < kSmallestContainer) return Result::DataTruncated;
     const std::uint8_t version = data[kVersionAt];
     if (!HasMagic(data, size) || (version != kVersion && version != kVersionAccess) ||
-        data[kKdfAt] != kKdfArgon2id ||
-        data[kCipherAt] != kCipherXChaCha || data[kReservedAt] != 0) {
+        data[kKdfAt] != kKdfArgon2id || data[kCipherAt] != kCipherXChaCha ||
+        data[kReservedAt] != 0) {
         return Result::DataCorrupt;
     }
     header.version = version;

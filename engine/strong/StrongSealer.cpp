@@ -41,10 +41,9 @@ Result StrongSealer::Reseal(const std::uint8_t* container, std::size_t size, con
     } catch (const std::bad_alloc&) {
         return Result::SealFailed;
     }
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain.data(), nullptr, nullptr,
-                                                   container + kHeaderSize, size - kHeaderSize,
-                                                   container, kHeaderSize, header.nonce.data(),
-                                                   from.CipherKey().data()) != 0) {
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            plain.data(), nullptr, nullptr, container + kHeaderSize, size - kHeaderSize, container,
+            kHeaderSize, header.nonce.data(), from.CipherKey().data()) != 0) {
         return Result::DataCorrupt;
     }
     const Result sealed = Seal(plain.data(), plain.size(), resealed);

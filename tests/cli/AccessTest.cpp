@@ -39,8 +39,10 @@ class AccessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(dir.Path() / "site" / "sub");
-        Write("site/index.html", "<html><body><p>トップの秘密</p><a href=\"sub/b.html\">b</a></body></html>");
-        Write("site/sub/b.html", "<html><body><p>page b secret</p><img src=\"../x.png\"></body></html>");
+        Write("site/index.html",
+              "<html><body><p>トップの秘密</p><a href=\"sub/b.html\">b</a></body></html>");
+        Write("site/sub/b.html",
+              "<html><body><p>page b secret</p><img src=\"../x.png\"></body></html>");
         Write("site/x.png", std::string(2000, 'x'));
         out = dir.File("out");
     }
@@ -51,7 +53,8 @@ protected:
     }
 
     std::string PasswordFile(const Person& person) {
-        return Write("pw-" + std::to_string(std::hash<std::string>()(person.name)), person.password);
+        return Write("pw-" + std::to_string(std::hash<std::string>()(person.name)),
+                     person.password);
     }
 
     ProcessResult Run(std::vector<std::string> args) {
@@ -62,10 +65,11 @@ protected:
     // A sealed site for the people given, with the quickest derivation.
     void LockFor(const std::vector<Person>& people) {
         std::string list;
-        for (const Person& person : people) list += person.name + "\t" + PasswordFile(person) + "\n";
-        const ProcessResult locked = Run({"lock", "-r", dir.File("site"), "-o", out, "--access",
-                                          Write("people.txt", list), "--kdf-memory", "19",
-                                          "--kdf-passes", "2", "-q"});
+        for (const Person& person : people)
+            list += person.name + "\t" + PasswordFile(person) + "\n";
+        const ProcessResult locked =
+            Run({"lock", "-r", dir.File("site"), "-o", out, "--access", Write("people.txt", list),
+                 "--kdf-memory", "19", "--kdf-passes", "2", "-q"});
         ASSERT_EQ(locked.status, 0) << locked.err;
         recovery = locked.out.substr(locked.out.find("nemora-recovery-"), 51);
     }
@@ -88,7 +92,8 @@ protected:
             publish::PageOpener opener(out, engine::SecretString(person.password));
             const engine::UnlockedPage top = opener.Open("index.html");
             ASSERT_EQ(top.status, Result::Ok);
-            EXPECT_NE(std::string(top.page.begin(), top.page.end()).find("トップの秘密"), std::string::npos);
+            EXPECT_NE(std::string(top.page.begin(), top.page.end()).find("トップの秘密"),
+                      std::string::npos);
             EXPECT_EQ(opener.Open("sub/b.html").status, Result::Ok);
         }
     }
@@ -114,11 +119,27 @@ TEST_F(AccessTest, PeopleAreAddedRemovedAndTheKeyChangedByTheCommandLine) {
         {"a name with letters outside ASCII opens", {"unlock"}, kHanako, 0, ""},
         {"a wrong password does not", {"unlock"}, kCarol, 6, "Wrong password"},
         {"the list names everyone", {"list", out}, kHanako, 0, "Bob Smith\tadded "},
-        {"a person is added", {"add", out, kCarol.name, "--password-file", PasswordFile(kCarol)}, kAlice, 0, "carol is added"},
+        {"a person is added",
+         {"add", out, kCarol.name, "--password-file", PasswordFile(kCarol)},
+         kAlice,
+         0,
+         "carol is added"},
         {"and opens at once", {"unlock"}, kCarol, 0, ""},
-        {"a name cannot be listed twice", {"add", out, kCarol.name, "--password-file", PasswordFile(kCarol)}, kAlice, 2, "carol is listed already"},
-        {"a wrong password authorises nothing", {"add", out, "eve", "--generate"}, Person{"", "guess"}, 6, ""},
-        {"a person is removed", {"remove", out, kBob.name}, kAlice, 0, "keeps whatever they already saw"},
+        {"a name cannot be listed twice",
+         {"add", out, kCarol.name, "--password-file", PasswordFile(kCarol)},
+         kAlice,
+         2,
+         "carol is listed already"},
+        {"a wrong password authorises nothing",
+         {"add", out, "eve", "--generate"},
+         Person{"", "guess"},
+         6,
+         ""},
+        {"a person is removed",
+         {"remove", out, kBob.name},
+         kAlice,
+         0,
+         "keeps whatever they already saw"},
         {"the removed person opens nothing", {"unlock"}, kBob, 6, ""},
         {"nor authorises a change", {"rotate", out}, kBob, 6, ""},
         {"the others still open", {"unlock"}, kHanako, 0, ""},
@@ -135,7 +156,8 @@ TEST_F(AccessTest, PeopleAreAddedRemovedAndTheKeyChangedByTheCommandLine) {
                                                                    : Access(step.args, step.as);
         EXPECT_EQ(result.status, step.status) << result.out << result.err;
         if (!step.said.empty()) {
-            EXPECT_NE((result.out + result.err).find(step.said), std::string::npos) << result.out << result.err;
+            EXPECT_NE((result.out + result.err).find(step.said), std::string::npos)
+                << result.out << result.err;
         }
     }
     // Adding wrote the access file alone; the pages are those of the last change.
@@ -148,7 +170,8 @@ TEST_F(AccessTest, AKeyABrowserKeptOpensAfterAChangeOfKeyOnlyForThoseStillListed
     ASSERT_EQ(publish::AccessFolder::Read(out, before), Result::Ok);
     // What each browser kept: the person's wrapping key.
     const auto kept = [&](const Person& person) {
-        return *engine::strong::PersonKey::FromWrappingKey(before.KeyFor({}, person.password)->Wrapping());
+        return *engine::strong::PersonKey::FromWrappingKey(
+            before.KeyFor({}, person.password)->Wrapping());
     };
     const engine::strong::PersonKey alice = kept(kAlice);
     const engine::strong::PersonKey bob = kept(kBob);
@@ -163,52 +186,97 @@ TEST_F(AccessTest, AKeyABrowserKeptOpensAfterAChangeOfKeyOnlyForThoseStillListed
 }
 
 // Whichever write fails (a full disk, a crash between two files), the site
-// stays whole for everybody listed before; the next change completes it.
+// stays whole for everybody who stays listed; the next change completes it.
+// A rotation keeps everybody; a removal may already refuse the one removed
+// on the pages it rewrote before it stopped.
 TEST_F(AccessTest, AChangeOfKeyStoppedAtAnyWriteLeavesTheSiteOpenForEveryoneListed) {
+    const struct {
+        const char* what;
+        bool removesBob;
+    } changes[] = {{"rotate", false}, {"remove bob", true}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        fs::remove_all(out);
+        LockFor({kAlice, kBob});
+        std::size_t stops = 0;
+        for (std::size_t failAt = 1;; ++failAt) {
+            SCOPED_TRACE(failAt);
+            engine::strong::AccessFile file;
+            ASSERT_EQ(publish::AccessFolder::Read(out, file), Result::Ok);
+            engine::strong::AccessBook book = engine::strong::AccessBook::New(file.kdf, false);
+            ASSERT_EQ(
+                engine::strong::AccessBook::Open(file, *file.KeyFor({}, kAlice.password), book),
+                Result::Ok);
+            if (change.removesBob) {
+                // After a stop the new list lacks bob already; rotating completes it.
+                const auto removed = book.Remove(kBob.name);
+                ASSERT_TRUE(removed == engine::strong::AccessBook::Change::Done ||
+                            (removed == engine::strong::AccessBook::Change::NoSuchName &&
+                             file.records.size() > 1));
+            }
+            FaultyFileLayer files(Faults{.fullDiskAt = failAt});
+            const publish::AccessRotation::Outcome outcome =
+                publish::AccessRotation::Run(out, file, book, files);
+            if (outcome.written.result == Result::Ok) break;
+            ++stops;
+            if (change.removesBob) {
+                ExpectOpensFor({kAlice});
+            } else {
+                ExpectOpensFor({kAlice, kBob});
+            }
+            if (HasFatalFailure()) return;
+        }
+        // Every file the change writes was a place to stop: sealed files,
+        // manifest, access file twice and the two pages.
+        EXPECT_GE(stops, 8u);
+        if (change.removesBob) {
+            ExpectOpensFor({kAlice});
+            publish::PageOpener bob(out, engine::SecretString(kBob.password));
+            EXPECT_EQ(bob.Open("index.html").status, Result::WrongPassword);
+        } else {
+            ExpectOpensFor({kAlice, kBob});
+        }
+        engine::strong::AccessFile done;
+        ASSERT_EQ(publish::AccessFolder::Read(out, done), Result::Ok);
+        EXPECT_EQ(done.records.size(), 1u);
+        // Only the new key's sealed files and manifest are left.
+        std::size_t manifests = 0;
+        for (const auto& entry :
+             fs::recursive_directory_iterator(fs::path(out) / "nemora-sealed")) {
+            manifests += entry.path().filename().string().starts_with("manifest") ? 1 : 0;
+        }
+        EXPECT_EQ(manifests, 1u);
+    }
+}
+
+// A removal stopped once its access file held both keys: adding waits for
+// it, and the same removal typed again completes it.
+TEST_F(AccessTest, ARemovalTypedAgainCompletesTheOneThatStopped) {
     LockFor({kAlice, kBob});
-    std::size_t stops = 0;
     for (std::size_t failAt = 1;; ++failAt) {
         SCOPED_TRACE(failAt);
         engine::strong::AccessFile file;
         ASSERT_EQ(publish::AccessFolder::Read(out, file), Result::Ok);
+        ASSERT_EQ(file.records.size(), 1u);
         engine::strong::AccessBook book = engine::strong::AccessBook::New(file.kdf, false);
-        ASSERT_EQ(engine::strong::AccessBook::Open(file, *file.KeyFor({}, kAlice.password), book), Result::Ok);
+        ASSERT_EQ(engine::strong::AccessBook::Open(file, *file.KeyFor({}, kAlice.password), book),
+                  Result::Ok);
         ASSERT_EQ(book.Remove(kBob.name), engine::strong::AccessBook::Change::Done);
         FaultyFileLayer files(Faults{.fullDiskAt = failAt});
-        const publish::AccessRotation::Outcome outcome = publish::AccessRotation::Run(out, file, book, files);
-        if (outcome.written.result == Result::Ok) break;
-        ++stops;
-        ExpectOpensFor({kAlice, kBob});
-        if (HasFatalFailure()) return;
+        ASSERT_NE(publish::AccessRotation::Run(out, file, book, files).written.result, Result::Ok);
+        engine::strong::AccessFile stopped;
+        ASSERT_EQ(publish::AccessFolder::Read(out, stopped), Result::Ok);
+        if (stopped.records.size() > 1) break;
     }
-    // Every file the change writes was a place to stop: sealed files,
-    // manifest, access file twice and the two pages.
-    EXPECT_GE(stops, 8u);
+    ExpectOpensFor({kAlice, kBob});
+    const ProcessResult add =
+        Access({"add", out, kCarol.name, "--password-file", PasswordFile(kCarol)}, kAlice);
+    EXPECT_EQ(add.status, 2) << add.err;
+    EXPECT_NE(add.err.find("access rotate"), std::string::npos) << add.err;
+    const ProcessResult again = Access({"remove", out, kBob.name}, kAlice);
+    ASSERT_EQ(again.status, 0) << again.err;
     ExpectOpensFor({kAlice});
-    publish::PageOpener bob(out, engine::SecretString(kBob.password));
-    EXPECT_EQ(bob.Open("index.html").status, Result::WrongPassword);
-    engine::strong::AccessFile done;
-    ASSERT_EQ(publish::AccessFolder::Read(out, done), Result::Ok);
-    EXPECT_EQ(done.records.size(), 1u);
-    // Only the new key's sealed files and manifest are left.
-    std::size_t manifests = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(out) / "nemora-sealed")) {
-        manifests += entry.path().filename().string().starts_with("manifest") ? 1 : 0;
-    }
-    EXPECT_EQ(manifests, 1u);
-}
-
-TEST_F(AccessTest, PagesAskingForANameOpenOnlyWithIt) {
-    const std::string list = kAlice.name + "\t" + PasswordFile(kAlice) + "\n";
-    const std::string page = Write("alone.html", "<html><body>名前つきの秘密</body></html>");
-    const ProcessResult locked =
-        Run({"lock", page, "-o", out, "--access", Write("people.txt", list), "--ask-name",
-             "--kdf-memory", "19", "--kdf-passes", "2"});
-    ASSERT_EQ(locked.status, 0) << locked.err;
-    const std::string passwordFile = PasswordFile(kAlice);
-    EXPECT_EQ(Run({"unlock", out + "/alone.html", "--password-file", passwordFile}).status, 6);
-    EXPECT_EQ(Run({"unlock", out + "/alone.html", "--password-file", passwordFile, "--name", kAlice.name}).status, 0);
-    EXPECT_EQ(Run({"unlock", out + "/alone.html", "--password-file", passwordFile, "--name", "Alice"}).status, 6);
+    EXPECT_EQ(Unlock("index.html", kBob).status, 6);
 }
 
 }  // namespace

@@ -227,9 +227,14 @@ TEST_F(AuditTest, ASiteRunEndsWithTheAudit) {
         Cli({"lock", "-r", site, "-o", out, "--kdf-memory", "19", "--kdf-passes", "2"},
             "a long enough password");
     EXPECT_EQ(clean.status, 0) << clean.err;
-    EXPECT_EQ(lastLine(clean.out), out +
-                                       ": Clean: no file readable without the password holds "
-                                       "text of the protected pages (2 pages)\n");
+    // The strong form's run prints its recovery key last, once its access
+    // file is written; the audit is the line before it.
+    const std::string recovery = lastLine(clean.out);
+    EXPECT_NE(recovery.find("nemora-recovery-"), std::string::npos) << clean.out;
+    EXPECT_EQ(lastLine(clean.out.substr(0, clean.out.size() - recovery.size())),
+              out +
+                  ": Clean: no file readable without the password holds "
+                  "text of the protected pages (2 pages)\n");
     // The classic form copies the other files in clear, this one too.
     dir.Write("site/docs/notes.txt", Bytes("Copied: the quarterly figures show a loss of four"));
     fs::remove_all(out);

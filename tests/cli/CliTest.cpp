@@ -16,6 +16,7 @@
 #include "engine/StreamReader.h"
 #include "engine/posix/DurableFileLayer.h"
 #include "engine/strong/StrongReader.h"
+#include "publish/ContainerKeys.h"
 #include "publish/Publication.h"
 #include "publish/StrongPage.h"
 #include "publish/TextCodec.h"
@@ -124,7 +125,13 @@ protected:
         const std::vector<std::uint8_t> container =
             publish::StrongPage::ReadContainer(ReadAll(strongPage))
                 .value_or(std::vector<std::uint8_t>());
-        return engine::strong::StrongReader::Read(container.data(), container.size(), password);
+        // The run's key comes from its access file, beside the page.
+        publish::ContainerKeys keys{engine::SecretString(password)};
+        return engine::strong::StrongReader::Read(
+            container.data(), container.size(), [&](const engine::strong::ContainerHeader& header) {
+                engine::Result failure = engine::Result::Ok;
+                return keys.For(header, strongPage, failure);
+            });
     }
 
     TempDir dir;
@@ -664,7 +671,8 @@ TEST_F(CliTest, WarnsOfPasswordsShorterThanTwelveCharacters) {
         Run({"lock", pagePath, "-o", out, "--password-stdin"}, {.input = "パスワード\n"});
     EXPECT_EQ(shortOne.status, 0);
     EXPECT_NE(shortOne.err.find("警告"), std::string::npos);
-    const ProcessResult longOne = Run({"lock", pagePath, "-o", out, "--password-stdin"},
+    // Another folder: a second password into the first would be refused.
+    const ProcessResult longOne = Run({"lock", pagePath, "-o", out + "-long", "--password-stdin"},
                                       {.input = "correct horse battery\n"});
     EXPECT_EQ(longOne.status, 0);
     EXPECT_EQ(longOne.err.find("警告"), std::string::npos) << longOne.err;
@@ -708,8 +716,8 @@ TEST_F(CliTest, StrongLockPublishesPagesThatUnlockReadsBack) {
                                            "--password-stdin"};
     const ProcessResult locked = Run(lock, {.input = password});
     ASSERT_EQ(locked.status, 0) << locked.err;
-    const std::vector<std::string> written = {"nemora-strong.css", "nemora-strong.js", "page.html",
-                                              "second.html"};
+    const std::vector<std::string> written = {"nemora-access.js", "nemora-strong.css",
+                                              "nemora-strong.js", "page.html", "second.html"};
     EXPECT_EQ(Entries(out), written);
 
     const auto containerOf = [&](const std::string& name) {
@@ -729,8 +737,9 @@ TEST_F(CliTest, StrongLockPublishesPagesThatUnlockReadsBack) {
     EXPECT_EQ(salt(first), salt(other)) << "one derivation for the run";
     EXPECT_NE(nonce(first), nonce(other)) << "a nonce of its own for each page";
 
-    // The page itself, or its container alone.
-    const std::string bare = dir.Write("bare.bin", first);
+    // The page itself, or its container alone; either is keyed by the
+    // access file at the top of the output, so the bare one stays in it.
+    const std::string bare = dir.Write("strong/bare.bin", first);
     for (const std::string& file : {out + "/page.html", bare}) {
         SCOPED_TRACE(file);
         const ProcessResult back = Run({"unlock", file, "--password-stdin"}, {.input = password});
@@ -754,7 +763,7 @@ TEST_F(CliTest, StrongLockPublishesPagesThatUnlockReadsBack) {
          6,
          "パスワードが違います"},
         {"a damaged container",
-         {"unlock", dir.Write("damaged.bin", damaged), "--password-stdin"},
+         {"unlock", dir.Write("strong/damaged.bin", damaged), "--password-stdin"},
          password,
          7,
          "データファイルが壊れています"},
@@ -770,12 +779,17 @@ TEST_F(CliTest, StrongLockPublishesPagesThatUnlockReadsBack) {
          "強力な保護で書き出したページ"},
         {"a strong page cut short",
          {"unlock",
-          dir.Write("cut.html",
+          dir.Write("strong/cut.html",
                     std::vector<std::uint8_t>(pageBytes.begin(), pageBytes.end() - 200)),
           "--password-stdin"},
          password,
          7,
          "データファイルが壊れています"},
+        {"a container away from its access file",
+         {"unlock", dir.Write("away.bin", first), "--password-stdin"},
+         password,
+         8,
+         "nemora-access.js"},
         {"nemora-strong.js as data file",
          {"unlock", out + "/nemora-strong.js", "--password-stdin"},
          password,
@@ -815,8 +829,14 @@ TEST_F(CliTest, WritesTheStrongFormUnlessClassicIsGiven) {
         bool strong;
     };
     const Case cases[] = {
-        {"the default", {}, {"nemora-strong.css", "nemora-strong.js", "page.html"}, true},
-        {"--strong", {"--strong"}, {"nemora-strong.css", "nemora-strong.js", "page.html"}, true},
+        {"the default",
+         {},
+         {"nemora-access.js", "nemora-strong.css", "nemora-strong.js", "page.html"},
+         true},
+        {"--strong",
+         {"--strong"},
+         {"nemora-access.js", "nemora-strong.css", "nemora-strong.js", "page.html"},
+         true},
         {"--classic",
          {"--classic"},
          {"decoder.htm", "decoder.jar", "page.html", "page.zvk"},
@@ -1025,7 +1045,8 @@ TEST_F(CliTest, StrongPageRemembersAsTheOptionsSay) {
         ASSERT_EQ(result.status, 0) << result.err;
         const std::vector<std::uint8_t> written = ReadAll(out + "/page.html");
         EXPECT_EQ(OptionsElement(written),
-                  publish::StrongPage::OptionsJson(c.remember, std::nullopt, c.lockButton));
+                  publish::StrongPage::OptionsJson(c.remember, std::nullopt, c.lockButton,
+                                                   "./nemora-access.js"));
         EXPECT_NE(
             std::string(written.begin(), written.end()).find("<title>" + c.title + "</title>"),
             std::string::npos);
@@ -1553,7 +1574,7 @@ TEST_F(SiteTest, UnlockReadsASealedFileBack) {
         const std::size_t from = at + opened.size();
         const std::string path = result.err.substr(from, result.err.find(' ', from) - from);
         paths.push_back(path);
-        if (file == "manifest.js") {
+        if (file.starts_with("manifest-")) {
             EXPECT_TRUE(result.out.starts_with(R"({"version":1,"files":{"docs/index.html":)"))
                 << result.out;
             continue;
@@ -1570,8 +1591,9 @@ TEST_F(SiteTest, UnlockReadsASealedFileBack) {
     // A file's script, not the manifest's.
     const auto fileScript = [&](const std::string& top) {
         const std::vector<std::string> files = Tree(top + "/nemora-sealed");
-        return *std::find_if(files.begin(), files.end(),
-                             [](const std::string& file) { return file != "manifest.js"; });
+        return *std::find_if(files.begin(), files.end(), [](const std::string& file) {
+            return !file.starts_with("manifest-");
+        });
     };
     const std::string script = fileScript(out);
     fs::copy_file(out + "/nemora-sealed/" + script, dir.Path() / "alone.js");
@@ -1626,7 +1648,8 @@ TEST_F(SiteTest, UnlockReadsASealedSitesPageFromItsSealedFile) {
     }
     // Every sealed script but the manifest emptied: the page's text is gone.
     for (const std::string& file : Tree(out + "/nemora-sealed")) {
-        if (file != "manifest.js") std::ofstream(out + "/nemora-sealed/" + file, std::ios::trunc);
+        if (!file.starts_with("manifest-"))
+            std::ofstream(out + "/nemora-sealed/" + file, std::ios::trunc);
     }
     const ProcessResult damaged = unlock(out + "/docs/index.html");
     EXPECT_EQ(damaged.status, 7) << damaged.err;

@@ -16,7 +16,8 @@ namespace {
 const KdfParameters kQuick{kLeastMemoryKiB, kLeastPasses, kLanes};
 
 PersonKey KeyOf(const AccessBook& book, std::string_view name, std::string_view password) {
-    auto key = PersonKey::FromPassword(name, password, book.AsksName(), book.Salt(), book.Parameters());
+    auto key =
+        PersonKey::FromPassword(name, password, book.AsksName(), book.Salt(), book.Parameters());
     EXPECT_TRUE(key.has_value());
     return *key;
 }
@@ -44,8 +45,7 @@ Published Publish(const std::vector<std::pair<std::string, std::string>>& people
 Result Unwrap(const AccessFile& file, const AccessBook& book, std::string_view name,
               std::string_view password, KeyBytes* content = nullptr) {
     KeyBytes opened{};
-    const Result result =
-        file.Unwrap(book.Key()->KeyCheck(), KeyOf(book, name, password), opened);
+    const Result result = file.Unwrap(book.Key()->KeyCheck(), KeyOf(book, name, password), opened);
     if (content) *content = opened;
     return result;
 }
@@ -107,8 +107,9 @@ TEST(AccessFileTest, TheDirectoryNamesThePeopleOnlyUnderTheContentKey) {
     EXPECT_EQ(text.find("index.html"), std::string::npos);
     KeyBytes other = book.Key()->Master();
     other[0] ^= 1;
-    EXPECT_EQ(AccessDirectory::Open(record->directory, other, book.Salt(), record->keyCheck, entries),
-              Result::DataCorrupt);
+    EXPECT_EQ(
+        AccessDirectory::Open(record->directory, other, book.Salt(), record->keyCheck, entries),
+        Result::DataCorrupt);
 }
 
 TEST(AccessFileTest, ChangesOfThePeopleAreCheckedBeforeTheyAreMade) {
@@ -179,7 +180,8 @@ TEST(AccessFileTest, TheRecoveryKeyOpensLikeAPersonAndReadsBackFromItsText) {
     EXPECT_EQ(text.size(), RecoveryKey::kPrefix.size() + 32 + 3);
     const std::string spelt[] = {text, "  " + text + "\n", [&] {
                                      std::string upper = text;
-                                     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+                                     std::transform(upper.begin(), upper.end(), upper.begin(),
+                                                    ::toupper);
                                      return upper;
                                  }()};
     for (const std::string& typed : spelt) {
@@ -228,7 +230,8 @@ TEST(AccessFileTest, FilesThatDoNotAddUpAreRefusedBeforeAnyDerivation) {
         {"memory over the limit", changed(kAccessMemoryAt + 3, 0x7f), Result::DataCorrupt},
         {"two lanes", changed(kAccessLanesAt, 2), Result::DataCorrupt},
         {"no slot", changed(kAccessHeaderSize + kKeyCheckSize, 0), Result::DataCorrupt},
-        {"a slot count past the end", changed(kAccessHeaderSize + kKeyCheckSize + 2, 1), Result::DataCorrupt},
+        {"a slot count past the end", changed(kAccessHeaderSize + kKeyCheckSize + 2, 1),
+         Result::DataCorrupt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,7 +239,8 @@ TEST(AccessFileTest, FilesThatDoNotAddUpAreRefusedBeforeAnyDerivation) {
         EXPECT_EQ(AccessFile::Parse(c.bytes.data(), c.bytes.size(), read), c.expected);
         EXPECT_TRUE(read.records.empty());
     }
-    for (std::string_view script : {"nemoraAccess(\"\");\n", "nemoraAccess(\"AAAA\")\n", "nemoraSealed(\"a\",\"AAAA\");\n"}) {
+    for (std::string_view script :
+         {"nemoraAccess(\"\");\n", "nemoraAccess(\"AAAA\")\n", "nemoraSealed(\"a\",\"AAAA\");\n"}) {
         AccessFile read;
         EXPECT_NE(AccessFile::ReadScript(script, read), Result::Ok) << script;
     }
