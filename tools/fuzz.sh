@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-10}
-targets=(fuzz_compressor fuzz_reader fuzz_roundtrip fuzz_strong fuzz_sealed fuzz_template fuzz_registry fuzz_commandline)
+targets=(fuzz_compressor fuzz_reader fuzz_roundtrip fuzz_strong fuzz_sealed fuzz_template fuzz_registry fuzz_commandline fuzz_access)
 
 # Least cov: edges after the run. The starting corpus alone reaches well above
 # each floor, so the floors hold however few runs a slow machine manages; a
@@ -28,6 +28,7 @@ declare -A floor=(
   [fuzz_template]=165
   [fuzz_registry]=300
   [fuzz_commandline]=50
+  [fuzz_access]=330
 )
 
 cmake --preset fuzz >/dev/null
