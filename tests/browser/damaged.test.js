@@ -64,9 +64,9 @@ describe('a strong page with an edited data element', () => {
     const visitor = await Visitor.Create(browser);
     const page = await visitor.context.newPage();
     for (const row of EDITS) {
-      const file = path.join(root, `${EDITS.indexOf(row)}.html`);
+      // Beside the original, whose folder holds the run's access file.
+      const file = path.join(root, 'original', `${EDITS.indexOf(row)}.html`);
       fs.writeFileSync(file, html.replace(element, (all, open, text, close) => open + row.edit(base64) + close));
-      fs.copyFileSync(path.join(root, 'original', 'nemora-strong.js'), path.join(root, 'nemora-strong.js'));
 
       const unlock = spawnSync(settings.cli, ['unlock', file, '--password-stdin'],
         { input: `${PASSWORD}\n`, encoding: 'utf8' });

@@ -88,7 +88,9 @@ describe('pages published in English', () => {
     const fast = ['--strong', '--kdf-memory', '19', '--kdf-passes', '2', '--no-cookie'];
     Publish(folder, 'ja.html', Page('Japanese page'), PASSWORD, fast);
     Publish(folder, 'en.html', Page('English page'), PASSWORD, [...fast, ...ENGLISH]);
-    assert.deepEqual(fs.readdirSync(folder).sort(), ['en.html', 'ja.html', 'nemora-strong.css', 'nemora-strong.js']);
+    // The second run joins the first's access file: the same password.
+    assert.deepEqual(fs.readdirSync(folder).sort(),
+      ['en.html', 'ja.html', 'nemora-access.js', 'nemora-strong.css', 'nemora-strong.js']);
 
     const cases = [
       {
@@ -96,7 +98,8 @@ describe('pages published in English', () => {
         lang: 'en',
         title: 'Password-protected page',
         prompt: 'Enter the password.',
-        texts: { '#nemora-show': 'Show', '#nemora-submit-text': 'Open', '#nemora-remember-row': 'Remember me on this device' },
+        texts: { '#nemora-show': 'Show', '#nemora-submit-text': 'Open', '#nemora-remember-row': 'Remember me on this device',
+          'label[for="nemora-name"]': 'Name' },
         empty: 'Please enter the password.',
         wrong: 'Wrong password. Please try again.',
         hide: 'Hide',
@@ -106,7 +109,8 @@ describe('pages published in English', () => {
         lang: 'ja',
         title: 'パスワードで保護されたページ',
         prompt: 'パスワードを入力して下さい。',
-        texts: { '#nemora-show': '表示', '#nemora-submit-text': '開く', '#nemora-remember-row': 'この端末で記憶する' },
+        texts: { '#nemora-show': '表示', '#nemora-submit-text': '開く', '#nemora-remember-row': 'この端末で記憶する',
+          'label[for="nemora-name"]': '名前' },
         empty: 'パスワードを入力してください。',
         wrong: 'パスワードが違います。もう一度入力してください。',
         hide: '隠す',

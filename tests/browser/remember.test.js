@@ -1,15 +1,17 @@
 'use strict';
 // What a strong page keeps in the visitor's browser, in Chromium: the key
 // only when the visitor ticks the box, for no longer than the author allows,
-// never in a cookie or a request; one entry per run, so runs published into
-// one folder keep their own keys; expired entries removed by any page; and
-// two ways to forget every key (the #nemora-forget fragment, the lock
-// button). Also the tab's title the author chose.
+// never in a cookie or a request; one entry per access file, so runs that
+// join a folder's access file share it and other folders keep their own;
+// expired entries removed by any page; and two ways to forget every key (the
+// #nemora-forget fragment, the lock button). Also the tab's title the author
+// chose.
 
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
-const { WorkFolder, Publish, StartServer, Launch, Visitor } = require('./support');
+const { settings, WorkFolder, Publish, StartServer, Launch, Visitor } = require('./support');
 
 const PASSWORD = 'correct horse battery staple';
 const HOST = 'nemora.test';
@@ -115,29 +117,35 @@ describe('what the strong page keeps in the browser', () => {
     }
   });
 
-  it('keeps one key per run in a shared folder', async () => {
+  it('keeps one key per access file: runs that join a folder share it', async () => {
     const folder = path.join(root, 'shared');
     LockStrong(folder, 'a.html', Page('一枚目'));
     const visitor = await Visitor.Create(browser);
     const page = await visitor.context.newPage();
     await Open(page, '/shared/a.html', { remember: true });
-    // Another run into the same folder, another page, the same keyword.
+    // Another run into the same folder with the same password joins its
+    // access file: the same salt and the same key, so the page it wrote
+    // opens with the key kept for the first, and one entry stays.
     LockStrong(folder, 'b.html', Page('二枚目'));
-    await Open(page, '/shared/b.html', { remember: true });
-    assert.equal(Object.keys(await Kept(page)).length, 2, 'both runs keep their keys');
     for (const [name, title] of [['a.html', '一枚目'], ['b.html', '二枚目']]) {
       await page.goto(Url(`/shared/${name}`));
       await page.waitForSelector('#title');
       assert.equal(await page.textContent('#title'), title);
     }
+    assert.equal(Object.keys(await Kept(page)).length, 1, 'one entry for the folder');
 
-    // a.html published again with another password: the prompt again (the
-    // old run's entry stays until it expires); b.html's key still opens it.
-    Publish(folder, 'a.html', Page('一枚目'), 'another long password', ['--strong', '--encoding', 'utf-8']);
+    // A run with another password is refused and leaves the folder as it was.
+    const refused = spawnSync(settings.cli, ['lock', path.join(root, '.pages', 'shared', 'a.html'), '-o', folder,
+      '--password-stdin', '--strong', '--encoding', 'utf-8'], { input: 'another long password\n', encoding: 'utf8' });
+    assert.equal(refused.status, 6, refused.stderr);
     await page.goto(Url('/shared/a.html'));
-    await page.waitForSelector('#nemora-password:not([disabled])');
-    await page.goto(Url('/shared/b.html'));
     await page.waitForSelector('#title');
+
+    // A run into a folder of its own, with the same keyword, keeps its
+    // own entry beside.
+    LockStrong(path.join(root, 'own'), 'c.html', Page('三枚目'));
+    await Open(page, '/own/c.html', { remember: true });
+    assert.equal(Object.keys(await Kept(page)).length, 2, 'each folder keeps its key');
     visitor.AssertNoScriptErrors();
     await visitor.context.close();
   });

@@ -77,7 +77,8 @@ describe('the strong lock in Chromium', () => {
   it('opens over http without a secure context after a wrong password and a retry', async () => {
     const folder = LockStrong(path.join(root, 'plain'), 'index.html', Page('強い鍵のページ'), PASSWORD,
       ['--prompt', '会員の方は <パスワード> を入力して下さい']);
-    assert.deepEqual(fs.readdirSync(folder).sort(), ['index.html', 'nemora-strong.css', 'nemora-strong.js']);
+    assert.deepEqual(fs.readdirSync(folder).sort(),
+      ['index.html', 'nemora-access.js', 'nemora-strong.css', 'nemora-strong.js']);
 
     const visitor = await NewVisitor();
     const page = await visitor.context.newPage();
@@ -225,8 +226,10 @@ describe('the strong lock in Chromium', () => {
         `the key went with ${request.url()}`);
     }
 
-    // The author publishes the folder again with another password: the
-    // prompt is shown.
+    // The author publishes the folder afresh with another password (a run
+    // into a folder whose access file the password does not open is
+    // refused): the prompt is shown.
+    fs.rmSync(folder, { recursive: true });
     LockStrong(folder, 'a.html', Page('一枚目'), 'another long password', ['--cookie-key', 'members']);
     const third = await visitor.context.newPage();
     await third.goto(Url('/remember/a.html'));
