@@ -31,7 +31,7 @@ const MESSAGES = {
   wrong: 'Wrong password. Please try again.',
   wrongName: 'Wrong name or password. Please try again.',
   emptyName: 'Please enter your name.',
-  missing: 'The file that opens this page (./nemora-access.js) could not be loaded.',
+  missing: 'The file that opens this page (nemora-access.js) could not be loaded.',
 };
 
 function Ascii(text) {

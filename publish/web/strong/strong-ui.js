@@ -1841,8 +1841,9 @@
         Begin(loaded.access);
         return;
       }
-      Say(loaded.outcome === 'missing' ? messages.missingAccess.replace('%s', options.access) : messages.damaged,
-        true);
+      // The file as the page names it, without a leading "./".
+      var named = options.access.replace(/^\.\//, '');
+      Say(loaded.outcome === 'missing' ? messages.missingAccess.replace('%s', named) : messages.damaged, true);
     });
   }
 
