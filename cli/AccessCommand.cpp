@@ -83,7 +83,9 @@ int Add(const AccessOptions& options, AccessBook& book, const AccessFile& file,
 }
 
 int Rotate(const AccessOptions& options, AccessBook& book, const AccessFile& file) {
-    engine::FileLayer& files = engine::posix::DurableFileLayer::Instance();
+    // Thousands of files: the rotation brings them to the disk together at
+    // each of its steps, not one flush per file.
+    engine::posix::DurableFileLayer files(0666, engine::posix::DurableFileLayer::Flush::Deferred);
     const publish::AccessRotation::Outcome outcome =
         publish::AccessRotation::Run(options.folder, file, book, files);
     if (outcome.skipped > 0) {

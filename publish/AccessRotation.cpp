@@ -166,6 +166,40 @@ bool Committed(engine::FileLayer& files, const std::string& top,
     return false;
 }
 
+// Where a page's new text waits, beside it, until every page's is on the disk.
+std::string Staged(const std::string& path) {
+    const std::filesystem::path page(path);
+    return (page.parent_path() / ("." + page.filename().string() + ".nemora-new")).string();
+}
+
+// Every page's new text is written beside it and brought to the disk at
+// once, then linked over its page: whenever the run stops, even by a power
+// cut, each page is whole, old or new, without waiting for a flush per
+// page. Where the file system has no hard links the page is written again
+// in its place.
+PublicationOutcome ReplacePages(engine::FileLayer& files, const std::string& top,
+                                const std::vector<Page>& pages, std::size_t& replaced) {
+    for (const Page& page : pages) {
+        if (PublicationOutcome staged = WriteText(files, Staged(page.path), page.text);
+            staged.result != Result::Ok) {
+            return staged;
+        }
+    }
+    if (PublicationOutcome flushed = Flushed(files, top); flushed.result != Result::Ok)
+        return flushed;
+    for (const Page& page : pages) {
+        if (!files.LinkReplacing(Staged(page.path), page.path)) {
+            if (PublicationOutcome written = WriteText(files, page.path, page.text);
+                written.result != Result::Ok) {
+                return written;
+            }
+        }
+        (void)files.RemoveFile(Staged(page.path));
+        ++replaced;
+    }
+    return {Result::Ok};
+}
+
 }  // namespace
 
 AccessRotation::Outcome AccessRotation::Run(const std::string& top,
@@ -198,11 +232,8 @@ AccessRotation::Outcome AccessRotation::Run(const std::string& top,
     }
     if (!Committed(files, top, book.File(both), outcome.written)) return outcome;
     // 3. The pages, each replaced whole.
-    for (const Page& page : pages) {
-        outcome.written = WriteText(files, page.path, page.text);
-        if (outcome.written.result != Result::Ok) return outcome;
-        ++outcome.pages;
-    }
+    outcome.written = ReplacePages(files, top, pages, outcome.pages);
+    if (outcome.written.result != Result::Ok) return outcome;
     // 4. The new key alone, once the pages are on the disk.
     if (!Committed(files, top, book.File({*record}), outcome.written)) return outcome;
     // 5. What the old key sealed.

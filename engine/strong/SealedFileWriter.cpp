@@ -23,6 +23,16 @@ struct CompressorFree {
     }
 };
 
+// A sealed file's magic, version and a new random nonce; the nonce's place.
+std::uint8_t* WriteHeader(std::vector<std::uint8_t>& sealed) {
+    std::memcpy(sealed.data(), kSealedMagic, sizeof kSealedMagic);
+    sealed[kSealedVersionAt] = kSealedVersion;
+    std::uint8_t* const nonce = sealed.data() + kSealedNonceAt;
+    // libsodium is ready: SealedKeys saw to it.
+    randombytes_buf(nonce, kNonceSize);
+    return nonce;
+}
+
 // One compressor per thread: making one costs more than compressing a small
 // file, and a site's workers seal thousands.
 libdeflate_compressor* ThreadCompressor() {
@@ -55,11 +65,7 @@ Result SealedFileWriter::Seal(const std::uint8_t* payload, std::size_t size,
         sealed = {};
         return Result::SealFailed;
     }
-    std::memcpy(sealed.data(), kSealedMagic, sizeof kSealedMagic);
-    sealed[kSealedVersionAt] = kSealedVersion;
-    std::uint8_t* const nonce = sealed.data() + kSealedNonceAt;
-    // libsodium is ready: SealedKeys saw to it.
-    randombytes_buf(nonce, kNonceSize);
+    std::uint8_t* const nonce = WriteHeader(sealed);
     // Enciphered where it was compressed: libsodium allows it in place.
     (void)crypto_aead_xchacha20poly1305_ietf_encrypt(
         body, nullptr, body, compressed,
@@ -78,10 +84,7 @@ Result SealedFileWriter::SealCompressed(const std::uint8_t* compressed, std::siz
         sealed = {};
         return Result::SealFailed;
     }
-    std::memcpy(sealed.data(), kSealedMagic, sizeof kSealedMagic);
-    sealed[kSealedVersionAt] = kSealedVersion;
-    std::uint8_t* const nonce = sealed.data() + kSealedNonceAt;
-    randombytes_buf(nonce, kNonceSize);
+    std::uint8_t* const nonce = WriteHeader(sealed);
     (void)crypto_aead_xchacha20poly1305_ietf_encrypt(
         sealed.data() + kSealedHeaderSize, nullptr, compressed, size,
         reinterpret_cast<const unsigned char*>(relativePath.data()), relativePath.size(), nullptr,

@@ -239,11 +239,13 @@ TEST_F(AccessTest, AChangeOfKeyStoppedAtAnyWriteLeavesTheSiteOpenForEveryoneList
         engine::strong::AccessFile done;
         ASSERT_EQ(publish::AccessFolder::Read(out, done), Result::Ok);
         EXPECT_EQ(done.records.size(), 1u);
-        // Only the new key's sealed files and manifest are left.
+        // Only the new key's sealed files and manifest are left, and no
+        // page's new text waiting beside it.
         std::size_t manifests = 0;
-        for (const auto& entry :
-             fs::recursive_directory_iterator(fs::path(out) / "nemora-sealed")) {
-            manifests += entry.path().filename().string().starts_with("manifest") ? 1 : 0;
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(out))) {
+            const std::string name = entry.path().filename().string();
+            manifests += name.starts_with("manifest") ? 1 : 0;
+            EXPECT_FALSE(name.ends_with(".nemora-new")) << entry.path();
         }
         EXPECT_EQ(manifests, 1u);
     }
