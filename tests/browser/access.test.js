@@ -6,7 +6,8 @@
 // does; a key alice's browser kept opens the site again after the key is
 // changed (access remove, access rotate) without her typing, while the key
 // bob's browser kept is dropped and he is asked; a page that asks names
-// opens only with the right one; a missing access file is named.
+// opens only with the right one; a missing access file is named; and a
+// page of version 1 (the window's, an older output's) opens as before.
 
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
@@ -15,6 +16,7 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { after, before, describe, it } = require('node:test');
 const { settings, WorkFolder, StartServer, Launch, Visitor } = require('./support');
+const { NemoraCrypto } = require('./sealed-site');
 
 const HOST = 'nemora.test';
 const PEOPLE = { alice: 'アリスの合言葉 2024', bob: 'bob\'s own password' };
@@ -208,6 +210,66 @@ describe('people\'s access in Chromium', () => {
     await page.goto(pathToFileURL(path.join(out, 'index.html')).href);
     assert.equal(await Refused(page), MESSAGES.missing);
     assert.equal(await page.isEnabled('#nemora-password'), false);
+    await visitor.Close();
+  });
+
+  // A container of version 1 for TEXT: K from the password itself, the page
+  // as literals in the plain stream.
+  async function VersionOne(text, password) {
+    const header = Buffer.alloc(72);
+    header.write('NEMORA-S', 0, 'latin1');
+    header.set([1, 1, 1, 0], 8);
+    header.writeUInt32LE(19456, 12);
+    header.writeUInt32LE(2, 16);
+    header.writeUInt32LE(1, 20);
+    header.set(Array.from({ length: 40 }, (_, i) => (i * 37 + 11) & 0xff), 24);
+    const Ascii = (label) => Uint8Array.from(Buffer.from(label, 'latin1'));
+    const master = await NemoraCrypto.argon2id(Uint8Array.from(Buffer.from(password, 'utf8')), header.subarray(24, 40),
+      19456, 2, 1);
+    header.set(await NemoraCrypto.blake2b(Ascii('Nemora strong key check v1'), 8, master), 64);
+    const page = Buffer.from(text, 'utf8');
+    const head = Buffer.alloc(16);
+    head.write('KZUT', 0, 'latin1');
+    head.writeUInt32LE(page.length, 4);
+    head.write('UTF-8', 8, 'latin1');
+    const stream = Buffer.concat([head, page, Buffer.alloc((8 - (page.length % 8)) % 8, 0x20)]);
+    const cipherKey = await NemoraCrypto.blake2b(Ascii('Nemora strong cipher key v1'), 32, master);
+    return Buffer.concat([header, NemoraCrypto.xchachaSeal(cipherKey, header.subarray(40, 64), stream, header)]);
+  }
+
+  it('opens a page of version 1 as before, beside pages of version 2', async () => {
+    const folder = path.join(root, 'older');
+    const source = path.join(root, 'people', 'page.html');
+    fs.writeFileSync(source, FILES['guide/next.html']);
+    Cli(['lock', source, '-o', folder, '--access', people.list, '--encoding', 'utf-8', ...QUICK_KEY]);
+    // The same page as an older run wrote it: its own container, and
+    // options without an access file.
+    const password = '古いページの合言葉';
+    const container = await VersionOne(FILES['index.html'].replace(/<link[^>]*>/, ''), password);
+    const html = fs.readFileSync(path.join(folder, 'page.html'), 'utf8')
+      .replace(/(<script id="nemora-data"[^>]*>)[^<]*/, (all, open) => open + container.toString('base64'))
+      .replace(/,"access":"[^"]*"/, '');
+    fs.writeFileSync(path.join(folder, 'old.html'), html);
+
+    const visitor = await Visitor.Create(browser);
+    const page = await visitor.context.newPage();
+    await page.goto(Url('/older/old.html'));
+    await page.waitForSelector('#nemora-password:not([disabled])');
+    assert.equal(await page.isVisible('#nemora-name'), false);
+    await Unlock(page, PEOPLE.alice);
+    assert.equal(await Refused(page), MESSAGES.wrong);
+    await page.check('#nemora-remember');
+    await Unlock(page, password);
+    await page.waitForSelector('#title');
+    assert.equal(await page.textContent('#title'), TITLE);
+    // Kept as before: K itself, which opens the page again.
+    await page.goto(Url('/older/old.html'));
+    await page.waitForSelector('#title');
+    // The page of version 2 in the same folder opens for alice.
+    await page.goto(Url('/older/page.html'));
+    await Unlock(page, PEOPLE.alice);
+    await page.waitForFunction((text) => document.getElementById('title')?.textContent === text, NEXT);
+    visitor.AssertNoScriptErrors();
     await visitor.Close();
   });
 });

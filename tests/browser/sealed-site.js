@@ -104,4 +104,4 @@ async function SiteKeys(pageFile, password) {
   };
 }
 
-module.exports = { SiteKeys, MasterKey };
+module.exports = { NemoraCrypto, SiteKeys, MasterKey };
