@@ -43,6 +43,9 @@ public:
     // at `target`, replacing an earlier file whole. False when it cannot
     // (another file system, no links there): the caller copies instead.
     virtual bool LinkReplacing(const std::string& source, const std::string& target) = 0;
+    // Renames the file `source` to `target` in the same file system,
+    // replacing an earlier file whole: 0, or the system's error number.
+    virtual int MoveReplacing(const std::string& source, const std::string& target) = 0;
 
     // Brings what this layer wrote on the file system that holds `path` to
     // the disk, for a layer that defers it; false when that fails.

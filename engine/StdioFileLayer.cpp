@@ -169,6 +169,12 @@ int StdioFileLayer::ProbeFolder(const std::string& folder) {
     return EEXIST;
 }
 
+int StdioFileLayer::MoveReplacing(const std::string& source, const std::string& target) {
+    std::error_code error;
+    fs::rename(source, target, error);
+    return error.value();
+}
+
 bool StdioFileLayer::LinkReplacing(const std::string& source, const std::string& target) {
     std::error_code error;
     const fs::path file = fs::canonical(source, error);  // the file, not a link to it

@@ -18,6 +18,7 @@ public:
     int RemoveFile(const std::string& path) override;
     int RemoveEmptyFolder(const std::string& path) override;
     bool LinkReplacing(const std::string& source, const std::string& target) override;
+    int MoveReplacing(const std::string& source, const std::string& target) override;
     bool FlushAll(const std::string& path) override;
 };
 

@@ -173,10 +173,8 @@ std::string Staged(const std::string& path) {
 }
 
 // Every page's new text is written beside it and brought to the disk at
-// once, then linked over its page: whenever the run stops, even by a power
-// cut, each page is whole, old or new, without waiting for a flush per
-// page. Where the file system has no hard links the page is written again
-// in its place.
+// once, then renamed over its page: whenever the run stops, even by a power
+// cut, each page is whole, old or new, without waiting for a flush per page.
 PublicationOutcome ReplacePages(engine::FileLayer& files, const std::string& top,
                                 const std::vector<Page>& pages, std::size_t& replaced) {
     for (const Page& page : pages) {
@@ -188,13 +186,9 @@ PublicationOutcome ReplacePages(engine::FileLayer& files, const std::string& top
     if (PublicationOutcome flushed = Flushed(files, top); flushed.result != Result::Ok)
         return flushed;
     for (const Page& page : pages) {
-        if (!files.LinkReplacing(Staged(page.path), page.path)) {
-            if (PublicationOutcome written = WriteText(files, page.path, page.text);
-                written.result != Result::Ok) {
-                return written;
-            }
+        if (const int error = files.MoveReplacing(Staged(page.path), page.path); error != 0) {
+            return {engine::FileFailure(error), page.path};
         }
-        (void)files.RemoveFile(Staged(page.path));
         ++replaced;
     }
     return {Result::Ok};

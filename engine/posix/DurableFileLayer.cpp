@@ -243,6 +243,16 @@ bool DurableFileLayer::LinkReplacing(const std::string& source, const std::strin
     return false;
 }
 
+int DurableFileLayer::MoveReplacing(const std::string& source, const std::string& target) {
+    if (::rename(source.c_str(), target.c_str()) != 0) return errno;
+    if (changed_) {
+        changed_->Note({}, FolderOf(target));
+    } else {
+        SyncFolder(fs::path(target).parent_path());
+    }
+    return 0;
+}
+
 bool DurableFileLayer::FlushAll(const std::string& path) {
     if (!changed_) return true;  // each file reached the disk on its commit
     std::vector<std::string> paths;

@@ -37,6 +37,7 @@ public:
     int RemoveFile(const std::string& path) override;
     int RemoveEmptyFolder(const std::string& path) override;
     bool LinkReplacing(const std::string& source, const std::string& target) override;
+    int MoveReplacing(const std::string& source, const std::string& target) override;
     // Deferred: waits until every file this layer committed, and every
     // folder it changed, `path` among them, is on the disk; only those, so
     // a run does not wait for what other programs write to the same disk.

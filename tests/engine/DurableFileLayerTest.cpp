@@ -54,7 +54,7 @@ TEST(DurableFileLayerTest, ReadsOnlyRegularFiles) {
 }
 
 // A deferred layer flushes, at the end, what it changed: files committed,
-// linked and removed, folders removed, in folders at any depth; what was
+// linked, moved and removed, folders removed, in folders at any depth; what was
 // removed again meanwhile is no failure, an output that is not there is.
 TEST(DurableFileLayerTest, FlushesWhatADeferredRunChanged) {
     test::TempDir dir;
@@ -71,12 +71,18 @@ TEST(DurableFileLayerTest, FlushesWhatADeferredRunChanged) {
         ASSERT_TRUE(file->Commit());
     }
     ASSERT_TRUE(files.LinkReplacing((out / "top.html").string(), (out / "a/linked.html").string()));
+    ASSERT_EQ(
+        files.MoveReplacing((out / "a/linked.html").string(), (out / "a/b/two.html").string()), 0);
+    EXPECT_EQ(
+        files.MoveReplacing((out / "a/linked.html").string(), (out / "a/moved.html").string()),
+        ENOENT);
     ASSERT_EQ(files.RemoveFile((out / "a/b/gone.html").string()), 0);
     ASSERT_EQ(files.RemoveEmptyFolder((out / "empty/").string()), 0);
     fs::remove(out / "a/one.html");  // by another program, before the flush
     EXPECT_TRUE(files.FlushAll(out.string()));
     EXPECT_TRUE(files.FlushAll(out.string())) << "nothing new";
-    EXPECT_EQ(test::ReadAll((out / "a/b/two.html").string()), test::Bytes("a/b/two.html"));
+    EXPECT_EQ(test::ReadAll((out / "a/b/two.html").string()), test::Bytes("top.html"))
+        << "moved over";
     EXPECT_FALSE(files.FlushAll((dir.Path() / "missing").string()));
 }
 

@@ -111,6 +111,11 @@ int FaultyFileLayer::RemoveEmptyFolder(const std::string& path) {
     return engine::FileLayer::System().RemoveEmptyFolder(path);
 }
 
+int FaultyFileLayer::MoveReplacing(const std::string& source, const std::string& target) {
+    if (onPath) onPath(target);
+    return engine::FileLayer::System().MoveReplacing(source, target);
+}
+
 bool FaultyFileLayer::LinkReplacing(const std::string& source, const std::string& target) {
     if (onPath) onPath(target);
     if (faults_.failLink || !engine::FileLayer::System().LinkReplacing(source, target)) {

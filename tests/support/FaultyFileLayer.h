@@ -48,6 +48,7 @@ public:
     int RemoveFile(const std::string& path) override;
     int RemoveEmptyFolder(const std::string& path) override;
     bool LinkReplacing(const std::string& source, const std::string& target) override;
+    int MoveReplacing(const std::string& source, const std::string& target) override;
     bool FlushAll(const std::string& path) override;
 
     std::size_t reads = 0;
