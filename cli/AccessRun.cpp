@@ -22,9 +22,15 @@ using engine::strong::AccessFile;
 // Pages locked into an output whose access file lists the run's password
 // are sealed under its key: one file, one key for the folder.
 std::optional<AccessBook> Join(const std::string& top, const AccessFile& file,
-                               const engine::SecretString& password, int& status) {
+                               const engine::SecretString& password, const std::string& name,
+                               int& status) {
     if (file.records.size() > 1) {
         Report(kProgram, CliText::AccessHalfDone);
+        status = kExitUsage;
+        return std::nullopt;
+    }
+    if (file.asksName && name.empty()) {
+        Report(kProgram, CliText::AccessNameNeeded);
         status = kExitUsage;
         return std::nullopt;
     }
@@ -32,7 +38,7 @@ std::optional<AccessBook> Join(const std::string& top, const AccessFile& file,
     {
         DerivationLine line;
         line.Report(1, engine::StringId(engine::TextId::DerivingKey));
-        key = file.KeyFor({}, password.View());
+        key = file.KeyFor(name, password.View());
     }
     AccessBook book = AccessBook::New(file.kdf, file.asksName);
     const Result opened = key ? AccessBook::Open(file, *key, book) : Result::KeyNotDerived;
@@ -61,7 +67,8 @@ std::optional<AccessRun> AccessRun::Prepare(const Request& request,
             status = kExitBadDataFile;
             return std::nullopt;
         }
-        std::optional<AccessBook> joined = Join(request.top, existing, *password, status);
+        std::optional<AccessBook> joined =
+            Join(request.top, existing, *password, request.name, status);
         if (!joined) return std::nullopt;
         AccessRun run(std::move(*joined));
         run.top_ = request.top;

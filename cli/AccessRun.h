@@ -24,6 +24,7 @@ public:
         std::string listFile;    // --access; empty: the run's password
         bool generate = false;   // --generate
         bool asksName = false;   // --ask-name
+        std::string name;        // --current-name: the person joining a folder that asks names
         bool wholeSite = false;  // -r: a new key whatever the output holds
         engine::strong::KdfParameters kdf;
         unsigned jobs = 1;

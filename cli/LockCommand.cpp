@@ -272,6 +272,7 @@ int Lock(const LockOptions& options, std::int32_t keepTicks) {
             options.accessList,
             options.generate,
             options.askName,
+            options.currentName,
             options.recursive,
             {options.kdfMemoryMiB * 1024, options.publication.kdf.passes, engine::strong::kLanes},
             options.jobs};

@@ -55,6 +55,7 @@ struct LockOptions {
     std::string accessList;
     bool generate = false;
     bool askName = false;
+    std::string currentName;  // joining a folder whose pages ask for a name
     PasswordOptions password;
 };
 

@@ -269,6 +269,9 @@ int main(int argc, char** argv) {
     lockCommand->add_flag("--ask-name", lock.askName,
                           "With --access: the visitor types their name as well as their "
                           "password, and a password opens nothing without its name");
+    lockCommand->add_option("--current-name", lock.currentName,
+                            "The listed person's name, to publish into a folder whose access "
+                            "file asks for one (--ask-name) with that person's password");
     AddPasswordOptions(lockCommand, lock.password);
 
     cli::UnlockOptions unlock;
@@ -292,7 +295,7 @@ int main(int argc, char** argv) {
     CLI::App* accessCommand = app.add_subcommand(
         "access",
         "Who may open a folder published in the strong form: list the people, add one (only "
-        "nemora-accessOptions.js changes), remove one or change the key (every page and sealed "
+        "nemora-access.js changes), remove one or change the key (every page and sealed "
         "file "
         "sealed again under a new key, for the people who remain). A change is authorised by "
         "a listed person's current password, or the recovery key the first lock printed");
@@ -310,7 +313,7 @@ int main(int argc, char** argv) {
     accessList->add_option("folder", accessOptions.folder, "The published folder")->required();
     authority(accessList);
     CLI::App* accessAdd = accessCommand->add_subcommand(
-        "add", "Add a person: only nemora-accessOptions.js is written again");
+        "add", "Add a person: only nemora-access.js is written again");
     accessAdd->add_option("folder", accessOptions.folder, "The published folder")->required();
     accessAdd
         ->add_option("name", accessOptions.name,

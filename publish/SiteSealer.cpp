@@ -1,15 +1,22 @@
 #include "publish/SiteSealer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/strong/SealedScript.h"
 
 namespace nemora::publish {
 namespace {
+
+// Old sealed files are removed by kRemovers threads at once where a site
+// has kFoldersForHelpers sealed folders or more; a small site's take no time.
+constexpr unsigned kRemovers = 4;
+constexpr std::size_t kFoldersForHelpers = 64;
 
 using engine::Result;
 
@@ -78,7 +85,8 @@ PublicationOutcome SiteSealer::Place(std::span<const std::uint8_t> bytes, std::s
 
 std::size_t SiteSealer::RemoveEarlier() {
     namespace fs = std::filesystem;
-    std::size_t kept = 0;
+    std::atomic<std::size_t> kept = 0;
+    std::vector<fs::path> folders;
     std::error_code error;
     for (const fs::directory_entry& sub : fs::directory_iterator(folder_, error)) {
         const std::string two = sub.path().filename().string();
@@ -89,19 +97,39 @@ std::size_t SiteSealer::RemoveEarlier() {
             if (files_.RemoveFile(sub.path().string()) != 0) ++kept;
             continue;
         }
-        if (two.size() != 2 || !IsBase32(two[0]) || !IsBase32(two[1]) || !sub.is_directory(error)) {
-            continue;
-        }
-        std::error_code inner;
-        for (const fs::directory_entry& entry : fs::directory_iterator(sub.path(), inner)) {
-            const std::optional<std::string> name = SealedNameOf(entry.path().filename().string());
-            if (!name || !name->starts_with(two) || written_.count(*name) > 0 ||
-                !entry.is_regular_file(inner)) {
-                continue;
-            }
-            if (files_.RemoveFile(entry.path().string()) != 0) ++kept;
+        if (two.size() == 2 && IsBase32(two[0]) && IsBase32(two[1]) && sub.is_directory(error)) {
+            folders.push_back(sub.path());
         }
     }
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < folders.size(); i = next++) {
+            const std::string two = folders[i].filename().string();
+            std::error_code inner;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folders[i], inner)) {
+                const std::optional<std::string> name =
+                    SealedNameOf(entry.path().filename().string());
+                if (!name || !name->starts_with(two) || written_.count(*name) > 0 ||
+                    !entry.is_regular_file(inner)) {
+                    continue;
+                }
+                if (files_.RemoveFile(entry.path().string()) != 0) ++kept;
+            }
+            // A folder this run wrote nothing in goes too, so that its name
+            // (two letters of an old file's name) does not show.
+            if (!made_[DigitOf(two[0]) * 32 + DigitOf(two[1])].load()) {
+                (void)files_.RemoveEmptyFolder(folders[i].string());
+            }
+        }
+    };
+    // A removal waits on the file system's journal more than on the
+    // processor: a few at once overlap those waits over a whole site.
+    std::vector<std::thread> helpers;
+    if (folders.size() >= kFoldersForHelpers) {
+        for (unsigned i = 1; i < kRemovers; ++i) helpers.emplace_back(work);
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
     return kept;
 }
 

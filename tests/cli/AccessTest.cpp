@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,61 @@ TEST_F(AccessTest, AKeyABrowserKeptOpensAfterAChangeOfKeyOnlyForThoseStillListed
     EXPECT_EQ(after.Unwrap(after.records[0].keyCheck, bob, content), Result::WrongPassword);
 }
 
+// With --ask-name a password opens nothing without its person's name, and
+// a page joins the folder with a listed person's name and password.
+TEST_F(AccessTest, PagesThatAskANameOpenOnlyWithTheRightOne) {
+    const std::string list =
+        Write("people.txt", kAlice.name + "\t" + PasswordFile(kAlice) + "\n" + kHanako.name + "\t" +
+                                PasswordFile(kHanako) + "\n");
+    const ProcessResult locked =
+        Run({"lock", dir.File("site/index.html"), "-o", out, "--access", list, "--ask-name",
+             "--kdf-memory", "19", "--kdf-passes", "2", "-q"});
+    ASSERT_EQ(locked.status, 0) << locked.err;
+    const auto lockAs = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"lock", dir.File("site/sub/b.html"), "-o",
+                                         out,    "--password-file",           PasswordFile(kAlice),
+                                         "-q"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(args);
+    };
+    const auto unlockAs = [&](const std::string& page, const std::string& name,
+                              const Person& person) {
+        return Run(
+            {"unlock", out + "/" + page, "--password-file", PasswordFile(person), "--name", name});
+    };
+    const struct {
+        const char* what;
+        std::function<ProcessResult()> run;
+        int status;
+        const char* said;
+    } steps[] = {
+        {"the right name opens", [&] { return unlockAs("index.html", kHanako.name, kHanako); }, 0,
+         ""},
+        {"another person's name does not",
+         [&] { return unlockAs("index.html", kAlice.name, kHanako); }, 6, ""},
+        {"no name does not", [&] { return unlockAs("index.html", "", kAlice); }, 6, ""},
+        {"joining without a name is refused", [&] { return lockAs({}); }, 2, "--current-name"},
+        {"joining with the wrong name is refused",
+         [&] {
+             return lockAs({"--current-name", kHanako.name});
+         },
+         6, ""},
+        {"joining with the name",
+         [&] {
+             return lockAs({"--current-name", kAlice.name});
+         },
+         0, ""},
+        {"the joined page opens for the others",
+         [&] { return unlockAs("b.html", kHanako.name, kHanako); }, 0, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const ProcessResult result = step.run();
+        EXPECT_EQ(result.status, step.status) << result.err;
+        EXPECT_NE(result.err.find(step.said), std::string::npos) << result.err;
+    }
+}
+
 // Whichever write fails (a full disk, a crash between two files), the site
 // stays whole for everybody who stays listed; the next change completes it.
 // A rotation keeps everybody; a removal may already refuse the one removed
@@ -239,13 +295,14 @@ TEST_F(AccessTest, AChangeOfKeyStoppedAtAnyWriteLeavesTheSiteOpenForEveryoneList
         engine::strong::AccessFile done;
         ASSERT_EQ(publish::AccessFolder::Read(out, done), Result::Ok);
         EXPECT_EQ(done.records.size(), 1u);
-        // Only the new key's sealed files and manifest are left, and no
-        // page's new text waiting beside it.
+        // Only the new key's sealed files and manifest are left: no page's
+        // new text waiting beside it, no folder the old key's files left.
         std::size_t manifests = 0;
         for (const auto& entry : fs::recursive_directory_iterator(fs::path(out))) {
             const std::string name = entry.path().filename().string();
             manifests += name.starts_with("manifest") ? 1 : 0;
             EXPECT_FALSE(name.ends_with(".nemora-new")) << entry.path();
+            EXPECT_FALSE(entry.is_directory() && fs::is_empty(entry.path())) << entry.path();
         }
         EXPECT_EQ(manifests, 1u);
     }
