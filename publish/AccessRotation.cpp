@@ -1,9 +1,12 @@
 #include "publish/AccessRotation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,8 @@ using engine::strong::SealedKeys;
 using engine::strong::StrongKey;
 
 constexpr std::uint64_t kLargestFile = 4ull << 30;
+constexpr unsigned kMostThreads = 8;
+constexpr std::size_t kFilesForThreads = 64;
 
 // The site's manifest under the newest key that has one, with that key.
 struct Site {
@@ -48,31 +53,61 @@ std::optional<Site> FindSite(const std::string& top, const engine::strong::Acces
     return std::nullopt;
 }
 
-// Every file of the site sealed again under `sealer`'s key, under its new
-// name; the old files stay where they are.
+// One file of the site sealed again under `sealer`'s key, under its new
+// name; the old file stays where it is.
+PublicationOutcome ResealFile(const SiteManifest::Entry& entry, const SiteSealer& oldPlaces,
+                              const engine::strong::SealedFileReader& reader, SiteSealer& sealer) {
+    const std::string path = oldPlaces.PathOf(entry.path);
+    const std::optional<std::vector<std::uint8_t>> script = ReadWholeFile(path, kLargestFile);
+    if (!script) return {Result::CannotOpen, path};
+    std::string name;
+    std::vector<std::uint8_t> sealed;
+    std::vector<std::uint8_t> compressed;
+    Result opened = engine::strong::ReadSealedScript(
+        {reinterpret_cast<const char*>(script->data()), script->size()}, name, sealed);
+    if (opened == Result::Ok) {
+        opened = reader.OpenCompressed(sealed.data(), sealed.size(), entry.path, compressed);
+    }
+    if (opened != Result::Ok) return {opened, path};
+    return sealer.SealCompressed(compressed, entry.path);
+}
+
+// Every file of the site sealed again, by as many threads as the machine
+// has processors where the site is large enough to pay for them (as the
+// lock that wrote it); the first failure stops them all.
 PublicationOutcome ResealFiles(const std::string& top, const Site& site, SiteSealer& sealer,
                                std::size_t& count) {
     const SealedKeys old(*site.key);
     const SiteSealer oldPlaces(old, engine::FileLayer::System(), top);
     const engine::strong::SealedFileReader reader(old);
-    for (const SiteManifest::Entry& entry : site.entries) {
-        if (entry.isPublic) continue;
-        const std::string path = oldPlaces.PathOf(entry.path);
-        const std::optional<std::vector<std::uint8_t>> script = ReadWholeFile(path, kLargestFile);
-        if (!script) return {Result::CannotOpen, path};
-        std::string name;
-        std::vector<std::uint8_t> sealed;
-        std::vector<std::uint8_t> compressed;
-        Result opened = engine::strong::ReadSealedScript(
-            {reinterpret_cast<const char*>(script->data()), script->size()}, name, sealed);
-        if (opened == Result::Ok) {
-            opened = reader.OpenCompressed(sealed.data(), sealed.size(), entry.path, compressed);
+    std::atomic<std::size_t> next = 0;
+    std::atomic<std::size_t> done = 0;
+    std::atomic<bool> stop = false;
+    std::mutex failureLock;
+    PublicationOutcome failure{Result::Ok};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < site.entries.size() && !stop.load(); i = next++) {
+            const SiteManifest::Entry& entry = site.entries[i];
+            if (entry.isPublic) continue;
+            PublicationOutcome written = ResealFile(entry, oldPlaces, reader, sealer);
+            if (written.result == Result::Ok) {
+                ++done;
+                continue;
+            }
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!stop.exchange(true)) failure = std::move(written);
         }
-        if (opened != Result::Ok) return {opened, path};
-        PublicationOutcome written = sealer.SealCompressed(compressed, entry.path);
-        if (written.result != Result::Ok) return written;
-        ++count;
-    }
+    };
+    const unsigned threads =
+        site.entries.size() < kFilesForThreads
+            ? 1u
+            : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    count = done.load();
+    if (failure.result != Result::Ok) return failure;
     return sealer.SealManifest(site.text);
 }
 
