@@ -204,7 +204,10 @@ bool Committed(engine::FileLayer& files, const std::string& top,
 // Where a page's new text waits, beside it, until every page's is on the disk.
 std::string Staged(const std::string& path) {
     const std::filesystem::path page(path);
-    return (page.parent_path() / ("." + page.filename().string() + ".nemora-new")).string();
+    std::string name = ".";
+    name += page.filename().string();
+    name += ".nemora-new";
+    return (page.parent_path() / name).string();
 }
 
 // Every page's new text is written beside it and brought to the disk at
