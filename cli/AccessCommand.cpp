@@ -125,9 +125,11 @@ int Remove(const AccessOptions& options, AccessBook& book, const AccessFile& fil
 int Access(const AccessOptions& options) {
     // The new person's password first, so that their key is derived while
     // the current password's is: two derivations in the time of one.
+    // Declared before the future, whose end waits for the derivation that
+    // reads them.
     std::vector<AccessPerson> people;
-    std::future<std::optional<PersonKey>> derived;
     AccessFile peek;
+    std::future<std::optional<PersonKey>> derived;
     if (options.action == AccessOptions::Action::Add &&
         publish::AccessFolder::Read(options.folder, peek) == Result::Ok) {
         std::optional<engine::SecretString> password =

@@ -16,8 +16,9 @@ namespace nemora::publish {
 // removed). The order keeps every page open for every person listed in the
 // access file as it was, wherever the run stops (a full disk, a signal, a
 // crash): new sealed files under new names, the access file with the new
-// record and the old ones, the pages one by one, the access file with the
-// new record alone, and last the old sealed files removed. A run that
+// record and the old ones, the pages (each written beside itself, all
+// flushed at once, then each renamed over its page), the access file with
+// the new record alone, and last the old sealed files removed. A run that
 // stopped is completed by the next one.
 class AccessRotation {
 public:
